@@ -1,0 +1,113 @@
+// The window, the OpenGL context and the main loop around the particle passes.
+#include "Startup.h"
+
+#include "Animation.h"
+#include "ErrorReporter.h"
+#include "ParticleBuffers.h"
+
+#include <cstdio>
+
+uint32_t windowWidth = 0;
+uint32_t windowHeight = 0;
+
+namespace {
+
+const int kInitialWidth = 800;                   // window width at creation, in pixels
+const int kInitialHeight = 600;                  // window height at creation, in pixels
+const double kEventTimeout = 0.016666666666666666;  // longest wait for events, in seconds
+
+// A driver string for printing; drivers may return null for a query they cannot answer.
+const char* GlText(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "(unknown)";
+}
+
+void PrintBanner()
+{
+    std::printf("Renderer: %s\n", GlText(GL_RENDERER));
+    std::printf("OpenGL version supported %s\n", GlText(GL_VERSION));
+    std::printf("Supported GLSL version is %s.\n", GlText(GL_SHADING_LANGUAGE_VERSION));
+    std::printf("Using GLEW version %s.\n", reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)));
+    std::printf("------------------------------\n");
+    std::printf("%d many particles.\n", kNumParticles);
+    std::printf("Press SPACE to toggle(off and on) running the animation.\n");
+    std::printf("Press 's' or 'S' to single-step animation.\n");
+    std::printf("Press 'r' or 'R' to reset the particles.\n");
+    std::printf("Press ESCAPE to exit.\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+GLFWwindow* CreateMainWindow()
+{
+    glfwInit();
+    GLFWwindow* window = glfwCreateWindow(kInitialWidth, kInitialHeight, "Skitterdrift", nullptr, nullptr);
+    if (window == nullptr) {
+        std::printf("Failed to create GLFW window!\n");
+        std::fflush(stdout);
+        glfwTerminate();
+    }
+    return window;
+}
+
+std::string DescribeMissingFeatures(GLenum glewError, bool hasOpenGL30, bool hasTransformFeedback2,
+                                    const char* versionText)
+{
+    const std::string offered = std::string("the context offers OpenGL ") + versionText + ".";
+    if (glewError != GLEW_OK) {
+        return std::string("Cannot run: GLEW failed to initialise (") +
+               reinterpret_cast<const char*>(glewGetErrorString(glewError)) + "); " + offered;
+    }
+    if (hasOpenGL30 && hasTransformFeedback2)
+        return {};
+    std::string missing = hasOpenGL30 ? "" : "OpenGL 3.0";
+    if (!hasTransformFeedback2)
+        missing += missing.empty() ? "GL_ARB_transform_feedback2" : " and GL_ARB_transform_feedback2";
+    return "Cannot run: this program needs OpenGL 3.0 with GL_ARB_transform_feedback2, but the "
+           "context lacks " + missing + "; " + offered;
+}
+
+bool StartOpenGL(GLFWwindow* window)
+{
+    glfwMakeContextCurrent(window);
+    const GLenum glewError = glewInit();
+    PrintBanner();
+    const std::string missing = DescribeMissingFeatures(
+        glewError, GLEW_VERSION_3_0, GLEW_ARB_transform_feedback2, GlText(GL_VERSION));
+    if (missing.empty())
+        return true;
+    std::printf("%s\n", missing.c_str());
+    std::fflush(stdout);
+    return false;
+}
+
+void SetupWindowState(GLFWwindow* window)
+{
+    glfwSetFramebufferSizeCallback(window, FramebufferSizeCallback);
+    glfwSetKeyCallback(window, KeyCallback);
+    glfwSetCursorPosCallback(window, CursorPosCallback);
+    glViewport(0, 0, kInitialWidth, kInitialHeight);
+    windowWidth = kInitialWidth;
+    windowHeight = kInitialHeight;
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    CheckForOpenGLErrors();
+}
+
+void FramebufferSizeCallback(GLFWwindow*, int width, int height)
+{
+    glViewport(0, 0, width, height);
+    windowHeight = static_cast<uint32_t>(height);
+    windowWidth = static_cast<uint32_t>(width);
+}
+
+void RunMainLoop(GLFWwindow* window)
+{
+    while (!glfwWindowShouldClose(window)) {
+        RenderFrame();
+        glfwSwapBuffers(window);
+        glfwWaitEventsTimeout(kEventTimeout);
+    }
+}

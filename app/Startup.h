@@ -1,0 +1,36 @@
+// The window, the OpenGL context and the main loop around the particle passes.
+#pragma once
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdint>
+#include <string>
+
+extern uint32_t windowWidth;   // framebuffer width in pixels, as last reported
+extern uint32_t windowHeight;  // framebuffer height in pixels, as last reported
+
+// Initialises GLFW and opens the 800 x 600 window "Skitterdrift". On failure prints
+// the failure line, terminates GLFW and returns null.
+GLFWwindow* CreateMainWindow();
+
+// The line that explains why the context cannot run the program, or "" when it can.
+// glewError is glewInit's result; versionText is the context's GL_VERSION string.
+std::string DescribeMissingFeatures(GLenum glewError, bool hasOpenGL30, bool hasTransformFeedback2,
+                                    const char* versionText);
+
+// Makes the window's context current, loads the OpenGL entry points and prints the
+// banner and key help. Returns false, after printing what the context lacks, when it
+// cannot run the program (no OpenGL 3.0 or no GL_ARB_transform_feedback2).
+bool StartOpenGL(GLFWwindow* window);
+
+// Registers the input callbacks, sets the viewport, remembers the framebuffer size
+// and enables the fixed OpenGL state.
+void SetupWindowState(GLFWwindow* window);
+
+// Keeps the viewport and the remembered size in step with the framebuffer.
+void FramebufferSizeCallback(GLFWwindow* window, int width, int height);
+
+// Draws, presents and waits at most a sixtieth of a second for events, until the
+// window is asked to close.
+void RunMainLoop(GLFWwindow* window);

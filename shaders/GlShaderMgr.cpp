@@ -1,0 +1,284 @@
+// The shader library manager: block registry, block-file loader, and compilation
+// with caching and log printing.
+#include "GlShaderMgr.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/types.h>
+#include <iostream>
+#include <unordered_map>
+#include <vector>
+
+namespace GlShaderMgr {
+namespace {
+
+// Type names by type code; a block's type code indexes both tables.
+const std::string shaderTypeNames[] = {"vertexshader", "fragmentshader", "geometryshader",
+                                       "codeblock"};
+// OpenGL shader types of the compilable type codes (a code block has none).
+const GLenum shaderTypeEnums[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER};
+
+std::vector<ShdrInfo> registry;                              // blocks in registration order
+std::unordered_map<std::string, std::size_t> registryIndex;  // block name -> position
+
+const char kWhiteSpace[] = " \t\n\v\f\r";  // isspace() in the C locale
+
+// The next run of non-white-space characters at or after pos; pos moves past it.
+// Empty when the line holds no further token.
+std::string NextToken(const std::string& line, std::size_t& pos)
+{
+    std::size_t start = line.find_first_not_of(kWhiteSpace, pos);
+    if (start == std::string::npos) {
+        pos = line.size();
+        return {};
+    }
+    std::size_t end = line.find_first_of(kWhiteSpace, start);
+    if (end == std::string::npos)
+        end = line.size();
+    pos = end;
+    return line.substr(start, end - start);
+}
+
+bool StartsWith(const std::string& token, const char* marker)
+{
+    return token.compare(0, std::char_traits<char>::length(marker), marker) == 0;
+}
+
+void PrintErrorLine(long lineNumber, const std::string& fileName)
+{
+    std::cerr << "     Error on line " << lineNumber << " of " << fileName << "." << std::endl;
+}
+
+// A shader source file read line by line; the line buffer is reused from line to line.
+class LineReader {
+public:
+    explicit LineReader(const std::string& fileName) : file(std::fopen(fileName.c_str(), "r")) {}
+    ~LineReader()
+    {
+        std::free(buffer);
+        if (file)
+            std::fclose(file);
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    bool IsOpen() const { return file != nullptr; }
+    bool HadReadError() const { return std::ferror(file) != 0; }
+
+    // The next line without its newline; false at the end of the file or on a read
+    // error. A carriage return before the newline is dropped, so a file saved with
+    // CRLF line ends gives the same blocks as one saved with LF.
+    bool Next(std::string& line)
+    {
+        const ssize_t length = ::getline(&buffer, &capacity, file);
+        if (length < 0)
+            return false;
+        line.assign(buffer, static_cast<std::size_t>(length));
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+        }
+        return true;
+    }
+
+private:
+    std::FILE* file;              // the open file, or null when it could not be opened
+    char* buffer = nullptr;       // getline's buffer, grown to the longest line so far
+    std::size_t capacity = 0;     // bytes allocated for buffer
+};
+
+// The shared shape of the compile and link checks: query the status, and on failure
+// fetch the log sized by GL_INFO_LOG_LENGTH and print it under the given heading.
+GLuint CheckStatus(GLuint object, GLboolean (*isObject)(GLuint), const char* notObjectMessage,
+                   void (*getParameter)(GLuint, GLenum, GLint*), GLenum statusParameter,
+                   void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*), const char* failedFormat)
+{
+    if (!isObject(object)) {
+        std::fprintf(stderr, "%s", notObjectMessage);
+        return 0;
+    }
+    GLint status = GL_FALSE;
+    getParameter(object, statusParameter, &status);
+    if (status == GL_TRUE)
+        return object;
+    GLint len = 0;
+    getParameter(object, GL_INFO_LOG_LENGTH, &len);
+    if (len < 0)
+        len = 0;
+    std::vector<GLchar> log(static_cast<std::size_t>(len) + 1);
+    if (len > 0)
+        getLog(object, len, nullptr, log.data());
+    log[static_cast<std::size_t>(len)] = '\0';
+    std::fprintf(stderr, failedFormat, log.data());
+    return 0;
+}
+
+}  // namespace
+
+bool AllocateShdrInfo(std::string& typeName, const std::string& blockName)
+{
+    for (char& c : typeName) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    int32_t typeCode = 0;
+    while (typeCode <= kCodeBlockType && typeName != shaderTypeNames[typeCode])
+        ++typeCode;
+    if (typeCode > kCodeBlockType) {
+        std::cerr << "GlShaderMgr::AllocateShdrInfo: Invalid shader type name `" << typeName
+                  << "'." << std::endl;
+        return false;
+    }
+    if (FindShdrInfo(blockName) != registry.size()) {
+        std::cerr << "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `"
+                  << blockName << "'." << std::endl;
+        return false;
+    }
+    registryIndex.emplace(blockName, registry.size());
+    registry.push_back(ShdrInfo{typeCode, blockName, {}, 0});
+    return true;
+}
+
+std::size_t FindShdrInfo(const std::string& name)
+{
+    auto found = registryIndex.find(name);
+    return found == registryIndex.end() ? registry.size() : found->second;
+}
+
+std::size_t NumShdrInfos()
+{
+    return registry.size();
+}
+
+const ShdrInfo& GetShdrInfo(std::size_t position)
+{
+    return registry.at(position);
+}
+
+bool LoadShaderSource(const std::string& fileName)
+{
+    LineReader file(fileName);
+    if (!file.IsOpen()) {
+        std::cerr << "GlShaderMgr::LoadShaderSource: Failed to open shader source file "
+                  << fileName << "." << std::endl;
+        return false;
+    }
+    const std::size_t baseline = registry.size();
+    bool blockOpen = false;
+    long lineNumber = 1;
+    std::string line;
+    for (; file.Next(line); ++lineNumber) {
+        std::size_t pos = 0;
+        const std::string token = NextToken(line, pos);
+        const bool beginLine = StartsWith(token, "#beginglsl");
+        const bool endLine = !beginLine && StartsWith(token, "#endglsl");
+        if (beginLine && blockOpen) {
+            std::cerr << "GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading "
+                         "source code."
+                      << std::endl;
+            PrintErrorLine(lineNumber, fileName);
+            return false;
+        }
+        if (beginLine) {
+            std::string typeName = NextToken(line, pos);
+            const std::string blockName = NextToken(line, pos);
+            if (!AllocateShdrInfo(typeName, blockName)) {
+                PrintErrorLine(lineNumber, fileName);
+                return false;
+            }
+            blockOpen = true;
+        } else if (endLine && !blockOpen) {
+            std::cerr << "GlShaderMgr::LoadShaderSource: Unexpected #endglsl encountered."
+                      << std::endl;
+            PrintErrorLine(lineNumber, fileName);
+            return false;
+        } else if (endLine) {
+            blockOpen = false;
+        } else if (blockOpen) {
+            registry.back().sourceCode.append(line).push_back('\n');
+        }
+    }
+    if (file.HadReadError()) {
+        // A read error is not the end of the file: report it rather than accept a
+        // file cut short.
+        std::cerr << "GlShaderMgr::LoadShaderSource: Failed to read shader source file "
+                  << fileName << "." << std::endl;
+        PrintErrorLine(lineNumber, fileName);
+        return false;
+    }
+    if (blockOpen) {
+        std::cerr << "GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing "
+                     "#endglsl."
+                  << std::endl;
+        PrintErrorLine(lineNumber, fileName);
+        return false;
+    }
+    if (registry.size() == baseline) {
+        std::cerr << "GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!"
+                  << std::endl;
+        PrintErrorLine(lineNumber, fileName);
+        return false;
+    }
+    return true;
+}
+
+GLuint CompileShader(const char* name)
+{
+    if (name == nullptr || name[0] == '\0') {
+        std::cerr << "GlShaderMgr::CompileShader: Null shader name not permitted." << std::endl;
+        return 0;
+    }
+    const std::size_t position = FindShdrInfo(name);
+    if (position == registry.size()) {
+        std::cerr << "GlShaderMgr::CompileShader: No shader with name '" << name << "'."
+                  << std::endl;
+        return 0;
+    }
+    ShdrInfo& info = registry[position];
+    if (info.shaderType == kCodeBlockType) {
+        std::cerr << "GlShaderMgr::CompileShader: Cannot compile code block '" << name
+                  << "' by itself!" << std::endl;
+        return 0;
+    }
+    if (info.shaderId != 0)
+        return info.shaderId;
+
+    GLuint shader = glCreateShader(shaderTypeEnums[info.shaderType]);
+    const GLchar* text = info.sourceCode.data();
+    const GLint length = static_cast<GLint>(info.sourceCode.size());
+    glShaderSource(shader, 1, &text, &length);
+    glCompileShader(shader);
+    if (CheckCompileStatus(shader) != 0) {
+        info.shaderId = shader;
+        return shader;
+    }
+    std::fprintf(stderr, "   Above errors from compiling: %s.\n", name);
+    // Nothing keeps the failed object; the next request compiles the block afresh.
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint CheckCompileStatus(GLuint shader)
+{
+    return CheckStatus(shader, glIsShader,
+                       "GlShaderMgr compilation: Not a shader! Possibly an allocation error.\n",
+                       glGetShaderiv, GL_COMPILE_STATUS, glGetShaderInfoLog,
+                       "GlShaderMgr compilation::Shader compilation failed!\n%s\n");
+}
+
+GLuint CheckLinkStatus(GLuint program)
+{
+    return CheckStatus(program, glIsProgram,
+                       "GlShaderMgr linking: Not a shader program! Possibly an allocation error.\n",
+                       glGetProgramiv, GL_LINK_STATUS, glGetProgramInfoLog,
+                       "GlShaderMgr linking: Shader program link failed!\n%s\n");
+}
+
+void ResetRegistryForTesting()
+{
+    registry.clear();
+    registryIndex.clear();
+}
+
+}  // namespace GlShaderMgr
