@@ -7,8 +7,9 @@ Motion: every particle is pulled towards the cursor (softened inverse-square
 attraction, so a particle passing through the cursor is not flung off), held by a
 weak spring to its home on the grid, and damped. Speeds and positions are clamped,
 so no state can grow without bound. The extra vertex (vertID -1) marks the cursor.
-Colour: the particle's home on the grid sets its hue, its speed heats it to orange
-and white; faster particles are drawn in front.
+Colour: the particle's home on the grid sets its hue and a chequer pattern of tiles,
+so that displacements show as bent edges; its speed heats it to orange and white, and
+faster particles are drawn in front.
 
 #beginglsl vertexshader vs1_SKD
 #version 130
@@ -39,15 +40,16 @@ const float kSpring = 8.0e-4;     // pull back towards the home position, per st
 const float kDamping = 0.985;     // velocity kept from one step to the next
 const float kMaxSpeed = 0.05;     // NDC units per step
 const float kBound = 3.0;         // positions stay within [-kBound, kBound]
-const float kHotSpeed = 0.004;    // speed drawn fully hot
+const float kHotSpeed = 0.008;    // speed drawn fully hot
 
-// Where a grid particle starts; exact in floats for every index below 2^24.
-vec2 HomePosition(int id)
+const float kTileSide = 125.0;    // grid particles per side of one tile of the chequer pattern
+
+// Column and row of a grid particle; exact in floats for every index below 2^24.
+vec2 GridCell(int id)
 {
     float index = float(id - 1);
     float row = floor((index + 0.5) / kGridSide);
-    float column = index - row * kGridSide;
-    return (vec2(column, row) + 0.5) * kGridPitch - 1.0;
+    return vec2(index - row * kGridSide, row);
 }
 
 void main()
@@ -65,7 +67,8 @@ void main()
         return;
     }
 
-    vec2 home = HomePosition(inVertID);
+    vec2 cell = GridCell(inVertID);
+    vec2 home = (cell + 0.5) * kGridPitch - 1.0;
     vec2 pos = inPos;
     vec2 vel = inVel;
     // No state reached from the grid is ever NaN; one written by anything else is
@@ -89,7 +92,11 @@ void main()
     velY = vel.y;
 
     float heat = min(sqrt(length(vel) / kHotSpeed), 1.0);
-    vec3 cool = vec3(0.15 + 0.35 * (home.x + 1.0) * 0.5, 0.25 + 0.4 * (home.y + 1.0) * 0.5, 0.8);
+    // At rest a particle shows where it started: a hue gradient over the grid, in a
+    // chequer pattern of tiles, so that every displacement shows as a bent edge.
+    vec2 tile = floor(cell / kTileSide);
+    float shade = 0.7 + 0.3 * mod(tile.x + tile.y, 2.0);
+    vec3 cool = shade * vec3(0.15 + 0.175 * (home.x + 1.0), 0.25 + 0.2 * (home.y + 1.0), 0.8);
     particleColor = mix(cool, vec3(1.0, 0.55, 0.15), heat) + vec3(heat * heat * 0.4);
     gl_Position = vec4(pos, 0.9 - 1.8 * heat, 1.0);
     gl_PointSize = float(ParticlePointSize);
