@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sys/types.h>
 #include <iostream>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,27 +22,28 @@ const GLenum shaderTypeEnums[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOME
 std::vector<ShdrInfo> registry;                              // blocks in registration order
 std::unordered_map<std::string, std::size_t> registryIndex;  // block name -> position
 
-const char kWhiteSpace[] = " \t\n\v\f\r";  // isspace() in the C locale
+// isspace() in the C locale: space, and tab, line feed, vertical tab, form feed, carriage return.
+bool IsWhiteSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The next run of non-white-space characters at or after pos; pos moves past it.
 // Empty when the line holds no further token.
-std::string NextToken(const std::string& line, std::size_t& pos)
+std::string_view NextToken(std::string_view line, std::size_t& pos)
 {
-    std::size_t start = line.find_first_not_of(kWhiteSpace, pos);
-    if (start == std::string::npos) {
-        pos = line.size();
-        return {};
-    }
-    std::size_t end = line.find_first_of(kWhiteSpace, start);
-    if (end == std::string::npos)
-        end = line.size();
-    pos = end;
-    return line.substr(start, end - start);
+    while (pos < line.size() && IsWhiteSpace(line[pos]))
+        ++pos;
+    const std::size_t start = pos;
+    while (pos < line.size() && !IsWhiteSpace(line[pos]))
+        ++pos;
+    return line.substr(start, pos - start);
 }
 
-bool StartsWith(const std::string& token, const char* marker)
+// Whether a token starts with a marker; the marker itself holds no white space.
+bool StartsWith(std::string_view token, std::string_view marker)
 {
-    return token.compare(0, std::char_traits<char>::length(marker), marker) == 0;
+    return token.substr(0, marker.size()) == marker;
 }
 
 void PrintErrorLine(long lineNumber, const std::string& fileName)
@@ -170,7 +172,7 @@ bool LoadShaderSource(const std::string& fileName)
     std::string line;
     for (; file.Next(line); ++lineNumber) {
         std::size_t pos = 0;
-        const std::string token = NextToken(line, pos);
+        const std::string_view token = NextToken(line, pos);
         const bool beginLine = StartsWith(token, "#beginglsl");
         const bool endLine = !beginLine && StartsWith(token, "#endglsl");
         if (beginLine && blockOpen) {
@@ -181,8 +183,8 @@ bool LoadShaderSource(const std::string& fileName)
             return false;
         }
         if (beginLine) {
-            std::string typeName = NextToken(line, pos);
-            const std::string blockName = NextToken(line, pos);
+            std::string typeName(NextToken(line, pos));
+            const std::string blockName(NextToken(line, pos));
             if (!AllocateShdrInfo(typeName, blockName)) {
                 PrintErrorLine(lineNumber, fileName);
                 return false;
