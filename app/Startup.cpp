@@ -55,10 +55,12 @@ GLFWwindow* CreateMainWindow()
 std::string DescribeMissingFeatures(GLenum glewError, bool hasOpenGL30, bool hasTransformFeedback2,
                                     const char* versionText)
 {
-    const std::string offered = std::string("the context offers OpenGL ") + versionText + ".";
+    const std::string version = versionText ? std::string("offers OpenGL ") + versionText
+                                            : std::string("reports no OpenGL version");
     if (glewError != GLEW_OK) {
         return std::string("Cannot run: GLEW failed to initialise (") +
-               reinterpret_cast<const char*>(glewGetErrorString(glewError)) + "); " + offered;
+               reinterpret_cast<const char*>(glewGetErrorString(glewError)) + "); the context " +
+               version + ".";
     }
     if (hasOpenGL30 && hasTransformFeedback2)
         return {};
@@ -66,7 +68,7 @@ std::string DescribeMissingFeatures(GLenum glewError, bool hasOpenGL30, bool has
     if (!hasTransformFeedback2)
         missing += missing.empty() ? "GL_ARB_transform_feedback2" : " and GL_ARB_transform_feedback2";
     return "Cannot run: this program needs OpenGL 3.0 with GL_ARB_transform_feedback2, but the "
-           "context lacks " + missing + "; " + offered;
+           "context lacks " + missing + "; it " + version + ".";
 }
 
 bool StartOpenGL(GLFWwindow* window)
@@ -75,7 +77,8 @@ bool StartOpenGL(GLFWwindow* window)
     const GLenum glewError = glewInit();
     PrintBanner();
     const std::string missing = DescribeMissingFeatures(
-        glewError, GLEW_VERSION_3_0, GLEW_ARB_transform_feedback2, GlText(GL_VERSION));
+        glewError, GLEW_VERSION_3_0, GLEW_ARB_transform_feedback2,
+        reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     if (missing.empty())
         return true;
     std::printf("%s\n", missing.c_str());

@@ -15,7 +15,8 @@ extern uint32_t windowHeight;  // framebuffer height in pixels, as last reported
 GLFWwindow* CreateMainWindow();
 
 // The line that explains why the context cannot run the program, or "" when it can.
-// glewError is glewInit's result; versionText is the context's GL_VERSION string.
+// glewError is glewInit's result; versionText is the context's GL_VERSION string, or
+// null when the context gives none.
 std::string DescribeMissingFeatures(GLenum glewError, bool hasOpenGL30, bool hasTransformFeedback2,
                                     const char* versionText);
 

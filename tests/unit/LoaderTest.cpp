@@ -1,0 +1,376 @@
+// The shader source file loader: markers, tokens, the text kept for each block, the
+// line numbers of format errors, and loading several files one after another.
+#include "RegistryFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+using GlShaderMgr::GetShdrInfo;
+using GlShaderMgr::LoadShaderSource;
+using GlShaderMgr::NumShdrInfos;
+
+const std::string kBeginInBlock =
+    "GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading source code.\n";
+const std::string kEndWithoutBlock = "GlShaderMgr::LoadShaderSource: Unexpected #endglsl encountered.\n";
+const std::string kEofInBlock =
+    "GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing #endglsl.\n";
+const std::string kNoBlock = "GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!\n";
+
+std::string InvalidType(const std::string& lowered)
+{
+    return "GlShaderMgr::AllocateShdrInfo: Invalid shader type name `" + lowered + "'.\n";
+}
+
+std::string Duplicate(const std::string& name)
+{
+    return "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `" + name + "'.\n";
+}
+
+// The error line for line n of the file; {F} stands for the file name until the
+// expected text is checked.
+std::string ErrorLine(int n)
+{
+    return "     Error on line " + std::to_string(n) + " of {F}.\n";
+}
+
+std::string ReplaceFileName(std::string text, const std::string& fileName)
+{
+    const std::string placeholder = "{F}";
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + fileName.size()))
+        text.replace(at, placeholder.size(), fileName);
+    return text;
+}
+
+std::string WithCrlf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+struct Block {
+    int32_t type;
+    std::string name;
+    std::string sourceCode;
+};
+
+// Checks the whole registry against the expected blocks, in order.
+void ExpectRegistry(const std::vector<Block>& expected)
+{
+    ASSERT_EQ(NumShdrInfos(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("block " + std::to_string(i));
+        const ShdrInfo& info = GetShdrInfo(i);
+        EXPECT_EQ(info.shaderType, expected[i].type);
+        EXPECT_EQ(info.name, expected[i].name);
+        EXPECT_EQ(info.sourceCode, expected[i].sourceCode);
+        EXPECT_EQ(info.shaderId, 0u);
+    }
+}
+
+// A private directory for the files one test writes, removed afterwards.
+class ScratchDirectory {
+public:
+    ScratchDirectory()
+    {
+        std::string pattern = ::testing::TempDir() + "skitterdrift_loader_XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+    }
+    ~ScratchDirectory()
+    {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    bool Ok() const { return !path.empty(); }
+
+    // Writes bytes to a file of the directory and returns its path.
+    std::string Write(const std::string& fileName, const std::string& bytes) const
+    {
+        const std::string filePath = path + "/" + fileName;
+        std::ofstream out(filePath, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        EXPECT_TRUE(out.good()) << "cannot write " << filePath;
+        return filePath;
+    }
+
+    std::string path;
+};
+
+// Loads fileName and returns what it printed on standard error.
+std::string LoadCapturingStderr(const std::string& fileName, bool& result)
+{
+    ::testing::internal::CaptureStderr();
+    result = LoadShaderSource(fileName);
+    return ::testing::internal::GetCapturedStderr();
+}
+
+// ---------------------------------------------------------------------------------------
+// One file per row.
+
+struct LoaderCase {
+    const char* label;
+    std::string bytes;           // the whole file
+    bool result;                 // what LoadShaderSource returns
+    std::vector<Block> blocks;   // the registry afterwards
+    std::string stderrText;      // with {F} for the file name
+};
+
+// Printed as its label, which keeps test names and failure messages readable.
+void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.label; }
+
+const std::string kWellFormed =
+    "Commentary before the first block is ignored.\n"
+    "#beginglsl vertexshader vs1_SKD\n"
+    "#version 330\n"
+    "void main() {}\n"
+    "#endglsl\n"
+    "Free text between blocks.\n"
+    "#beginglsl fragmentshader fragmentShader_ColorOnly\n"
+    "out vec4 color;\n"
+    "#endglsl\n"
+    "Trailing commentary.\n";
+const std::vector<Block> kWellFormedBlocks = {
+    {0, "vs1_SKD", "#version 330\nvoid main() {}\n"},
+    {1, "fragmentShader_ColorOnly", "out vec4 color;\n"},
+};
+
+const LoaderCase kLoaderCases[] = {
+    // Markers.
+    {"well_formed_file", kWellFormed, true, kWellFormedBlocks, ""},
+    {"begin_marker_with_letters_attached", "#beginglslXYZ vertexshader a\nx\n#endglsl\n", true,
+     {{0, "a", "x\n"}}, ""},
+    {"indented_begin_and_end_lines", " \t #beginglsl vertexshader a\nx\n\t  #endglsl\n", true,
+     {{0, "a", "x\n"}}, ""},
+    {"short_capital_and_later_markers_are_text_in_a_block",
+     "#beginglsl vertexshader a\n"
+     "#begin vertexshader b\n"
+     "#begingls vertexshader c\n"
+     "#BEGINGLSL vertexshader d\n"
+     "#endgls\n"
+     "#ENDGLSL\n"
+     "// #beginglsl vertexshader e\n"
+     "int x; #endglsl\n"
+     "#endglsl\n",
+     true,
+     {{0, "a",
+       "#begin vertexshader b\n#begingls vertexshader c\n#BEGINGLSL vertexshader d\n#endgls\n"
+       "#ENDGLSL\n// #beginglsl vertexshader e\nint x; #endglsl\n"}},
+     ""},
+    {"short_and_capital_markers_outside_blocks_are_commentary",
+     "#begin vertexshader b\n#BEGINGLSL vertexshader d\n#endgls\n#ENDGLSL\n", false, {},
+     kNoBlock + ErrorLine(5)},
+    {"end_marker_with_trailing_words", "#beginglsl vertexshader a\nx\n#endglsl of a, more words\ny\n",
+     true, {{0, "a", "x\n"}}, ""},
+    {"end_marker_with_letters_attached", "#beginglsl vertexshader a\nx\n#endglslxyz\n", true,
+     {{0, "a", "x\n"}}, ""},
+
+    // Tokens and white space.
+    {"tab_vertical_tab_form_feed_separate_tokens_extra_tokens_ignored",
+     "#beginglsl\tVertexShader\vtabbed\fextra tokens\there\nx\n#endglsl\n", true,
+     {{0, "tabbed", "x\n"}}, ""},
+    {"carriage_returns_separate_tokens", "#beginglsl\rfragmentshader\rcr_name\rextra\n#endglsl\n",
+     true, {{1, "cr_name", ""}}, ""},
+    {"missing_name_gives_empty_name", "#beginglsl vertexshader \t \nx\n#endglsl\n", true,
+     {{0, "", "x\n"}}, ""},
+    {"begin_marker_alone", "commentary\n#beginglsl\nx\n#endglsl\n", false, {},
+     InvalidType("") + ErrorLine(2)},
+    {"type_names_in_any_case",
+     "#beginglsl VERTEXSHADER v\n#endglsl\n#beginglsl FragmentShader f\n#endglsl\n"
+     "#beginglsl geometrySHADER g\n#endglsl\n#beginglsl CodeBlock c\n#endglsl\n",
+     true, {{0, "v", ""}, {1, "f", ""}, {2, "g", ""}, {3, "c", ""}}, ""},
+    {"invalid_type_reported_lowered_earlier_block_kept",
+     "#beginglsl vertexshader a\nx\n#endglsl\n#beginglsl Foo b\ny\n#endglsl\n", false,
+     {{0, "a", "x\n"}}, InvalidType("foo") + ErrorLine(4)},
+
+    // The text of a block.
+    {"text_kept_exactly",
+     "#beginglsl vertexshader a\n    indented;\n\ttabbed;  \n\n   \nlast;\n#endglsl\n", true,
+     {{0, "a", "    indented;\n\ttabbed;  \n\n   \nlast;\n"}}, ""},
+    {"empty_line_gives_lone_newline", "#beginglsl vertexshader a\n\n#endglsl\n", true,
+     {{0, "a", "\n"}}, ""},
+    {"block_with_no_lines_has_empty_text", "#beginglsl vertexshader a\n#endglsl\n", true,
+     {{0, "a", ""}}, ""},
+    {"end_marker_on_last_line_without_newline", "#beginglsl vertexshader a\nx\n#endglsl", true,
+     {{0, "a", "x\n"}}, ""},
+    {"nul_byte_kept", "#beginglsl vertexshader a\nx\0y\n#endglsl\n"s, true,
+     {{0, "a", "x\0y\n"s}}, ""},
+    {"long_line_kept_whole", "#beginglsl vertexshader a\n" + std::string(100000, 'q') + "\n#endglsl\n",
+     true, {{0, "a", std::string(100000, 'q') + "\n"}}, ""},
+
+    // Error line numbers, and what stays registered after an error.
+    {"begin_inside_block",
+     "// shaders\n#beginglsl vertexshader a\nx\n#beginglsl fragmentshader b\ny\n#endglsl\n", false,
+     {{0, "a", "x\n"}}, kBeginInBlock + ErrorLine(4)},
+    {"begin_inside_block_does_not_read_its_type",
+     "#beginglsl vertexshader a\n#beginglsl bogus b\n", false, {{0, "a", ""}},
+     kBeginInBlock + ErrorLine(2)},
+    {"end_without_block", "one\ntwo\n#endglsl\n", false, {}, kEndWithoutBlock + ErrorLine(3)},
+    {"end_after_closed_block_stops_reading",
+     "#beginglsl vertexshader a\nx\n#endglsl\n#endglsl\n#beginglsl vertexshader b\n#endglsl\n",
+     false, {{0, "a", "x\n"}}, kEndWithoutBlock + ErrorLine(4)},
+    {"eof_with_block_open", "c\n#beginglsl vertexshader a\nx\ny\n", false, {{0, "a", "x\ny\n"}},
+     kEofInBlock + ErrorLine(5)},
+    {"eof_with_block_open_last_line_without_newline", "c\n#beginglsl vertexshader a\nx\ny", false,
+     {{0, "a", "x\ny\n"}}, kEofInBlock + ErrorLine(5)},
+    {"eof_right_after_begin_line", "#beginglsl vertexshader a", false, {{0, "a", ""}},
+     kEofInBlock + ErrorLine(2)},
+    {"empty_file", "", false, {}, kNoBlock + ErrorLine(1)},
+    {"single_empty_line", "\n", false, {}, kNoBlock + ErrorLine(2)},
+    {"commentary_only", "a\nb\nc\n", false, {}, kNoBlock + ErrorLine(4)},
+    {"commentary_only_last_line_without_newline", "a\nb\nc", false, {}, kNoBlock + ErrorLine(4)},
+    {"duplicate_in_the_same_file",
+     "#beginglsl vertexshader a\nx\n#endglsl\n#beginglsl fragmentshader a\ny\n#endglsl\n", false,
+     {{0, "a", "x\n"}}, Duplicate("a") + ErrorLine(4)},
+
+    // Carriage returns: one directly before a newline is dropped, any other stays.
+    {"crlf_file_gives_the_same_blocks", WithCrlf(kWellFormed), true, kWellFormedBlocks, ""},
+    {"crlf_commentary_only", "a\r\nb\r\n", false, {}, kNoBlock + ErrorLine(3)},
+    {"crlf_eof_with_block_open", WithCrlf("#beginglsl vertexshader a\nx\n"), false,
+     {{0, "a", "x\n"}}, kEofInBlock + ErrorLine(3)},
+    {"carriage_return_not_before_newline_kept",
+     "#beginglsl vertexshader a\r\nx\ry\r\nz\r\r\n\r\n\rw\n#endglsl\r\n", true,
+     {{0, "a", "x\ry\nz\r\n\n\rw\n"}}, ""},
+    {"carriage_return_at_end_of_file_kept", "#beginglsl vertexshader a\nx\r", false,
+     {{0, "a", "x\r\n"}}, kEofInBlock + ErrorLine(3)},
+    {"end_marker_followed_by_carriage_return_at_end_of_file", "#beginglsl vertexshader a\n#endglsl\r",
+     true, {{0, "a", ""}}, ""},
+};
+
+class LoaderFile : public EmptyRegistryParamTest<LoaderCase> {};
+
+TEST_P(LoaderFile, RegistersBlocksAndReportsErrors)
+{
+    const LoaderCase& c = GetParam();
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string fileName = dir.Write("blocks.glsl", c.bytes);
+
+    bool result = !c.result;
+    const std::string err = LoadCapturingStderr(fileName, result);
+
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(err, ReplaceFileName(c.stderrText, fileName));
+    ExpectRegistry(c.blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, LoaderFile, ::testing::ValuesIn(kLoaderCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------
+// Files that cannot be read, and several files in one run.
+
+class Loader : public EmptyRegistryTest {
+protected:
+    void SetUp() override
+    {
+        EmptyRegistryTest::SetUp();
+        ASSERT_TRUE(dir.Ok());
+    }
+
+    ScratchDirectory dir;
+};
+
+TEST_F(Loader, MissingFilePrintsOnlyTheOpenFailure)
+{
+    const std::string fileName = dir.path + "/no_such_file.glsl";
+    bool result = true;
+    const std::string err = LoadCapturingStderr(fileName, result);
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(err, "GlShaderMgr::LoadShaderSource: Failed to open shader source file " + fileName + ".\n");
+    EXPECT_EQ(NumShdrInfos(), 0u);
+}
+
+TEST_F(Loader, DirectoryGivesReadFailureOnLineOne)
+{
+    bool result = true;
+    const std::string err = LoadCapturingStderr(dir.path, result);
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(err, "GlShaderMgr::LoadShaderSource: Failed to read shader source file " + dir.path +
+                       ".\n     Error on line 1 of " + dir.path + ".\n");
+    EXPECT_EQ(NumShdrInfos(), 0u);
+}
+
+TEST_F(Loader, BlocksAccumulateAcrossFiles)
+{
+    const std::string first = dir.Write("first.glsl", "#beginglsl vertexshader a\nx\n#endglsl\n");
+    const std::string second = dir.Write("second.glsl", "#beginglsl codeblock b\ny\n#endglsl\n");
+
+    bool result = false;
+    EXPECT_EQ(LoadCapturingStderr(first, result), "");
+    EXPECT_TRUE(result);
+    EXPECT_EQ(LoadCapturingStderr(second, result), "");
+    EXPECT_TRUE(result);
+    ExpectRegistry({{0, "a", "x\n"}, {3, "b", "y\n"}});
+}
+
+TEST_F(Loader, NameFromAnEarlierFileIsADuplicate)
+{
+    const std::string first = dir.Write("first.glsl", "#beginglsl vertexshader shared\nx\n#endglsl\n");
+    const std::string second = dir.Write(
+        "second.glsl",
+        "#beginglsl fragmentshader own\ny\n#endglsl\n#beginglsl fragmentshader shared\nz\n#endglsl\n");
+
+    bool result = false;
+    ASSERT_EQ(LoadCapturingStderr(first, result), "");
+    ASSERT_TRUE(result);
+    const std::string err = LoadCapturingStderr(second, result);
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(err, Duplicate("shared") + "     Error on line 4 of " + second + ".\n");
+    ExpectRegistry({{0, "shared", "x\n"}, {1, "own", "y\n"}});
+}
+
+TEST_F(Loader, LaterFileWithoutBlocksFailsThoughTheRegistryIsNotEmpty)
+{
+    const std::string first = dir.Write("first.glsl", "#beginglsl vertexshader a\n#endglsl\n");
+    const std::string second = dir.Write("second.glsl", "only commentary\n");
+
+    bool result = false;
+    ASSERT_EQ(LoadCapturingStderr(first, result), "");
+    ASSERT_TRUE(result);
+    const std::string err = LoadCapturingStderr(second, result);
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(err, kNoBlock + "     Error on line 2 of " + second + ".\n");
+    EXPECT_EQ(NumShdrInfos(), 1u);
+}
+
+TEST_F(Loader, ShippedShaderFileLoadsCleanly)
+{
+    const std::string fileName = std::string(BINARY_DIR) + "/Skitterdrift.glsl";
+    bool result = false;
+    EXPECT_EQ(LoadCapturingStderr(fileName, result), "");
+    EXPECT_TRUE(result);
+
+    const std::size_t vertex = GlShaderMgr::FindShdrInfo("vs1_SKD");
+    const std::size_t fragment = GlShaderMgr::FindShdrInfo("fragmentShader_ColorOnly");
+    ASSERT_LT(vertex, NumShdrInfos());
+    ASSERT_LT(fragment, NumShdrInfos());
+    EXPECT_EQ(GetShdrInfo(vertex).shaderType, 0);
+    EXPECT_EQ(GetShdrInfo(fragment).shaderType, 1);
+    EXPECT_FALSE(GetShdrInfo(vertex).sourceCode.empty());
+    EXPECT_FALSE(GetShdrInfo(fragment).sourceCode.empty());
+}
+
+}  // namespace

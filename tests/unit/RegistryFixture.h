@@ -1,0 +1,20 @@
+// A test fixture that gives every test an empty shader block registry and leaves
+// it empty again for whatever runs next in the same process.
+#pragma once
+
+#include "GlShaderMgr.h"
+
+#include <gtest/gtest.h>
+
+class EmptyRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { GlShaderMgr::ResetRegistryForTesting(); }
+    void TearDown() override { GlShaderMgr::ResetRegistryForTesting(); }
+};
+
+template <typename Param>
+class EmptyRegistryParamTest : public ::testing::TestWithParam<Param> {
+protected:
+    void SetUp() override { GlShaderMgr::ResetRegistryForTesting(); }
+    void TearDown() override { GlShaderMgr::ResetRegistryForTesting(); }
+};
