@@ -40,6 +40,17 @@ std::string_view NextToken(std::string_view line, std::size_t& pos)
     return line.substr(start, pos - start);
 }
 
+// The first token of a line when it may be a marker line, that is when it starts with
+// '#'; otherwise empty, since any other line is a text line. pos moves past the token.
+std::string_view FirstTokenIfMarker(std::string_view line, std::size_t& pos)
+{
+    while (pos < line.size() && IsWhiteSpace(line[pos]))
+        ++pos;
+    if (pos == line.size() || line[pos] != '#')
+        return {};
+    return NextToken(line, pos);
+}
+
 // Whether a token starts with a marker; the marker itself holds no white space.
 bool StartsWith(std::string_view token, std::string_view marker)
 {
@@ -68,18 +79,19 @@ public:
     bool HadReadError() const { return std::ferror(file) != 0; }
 
     // The next line without its newline; false at the end of the file or on a read
-    // error. A carriage return before the newline is dropped, so a file saved with
-    // CRLF line ends gives the same blocks as one saved with LF.
-    bool Next(std::string& line)
+    // error. The line stays valid until the next call. A carriage return before the
+    // newline is dropped, so a file saved with CRLF line ends gives the same blocks as
+    // one saved with LF.
+    bool Next(std::string_view& line)
     {
         const ssize_t length = ::getline(&buffer, &capacity, file);
         if (length < 0)
             return false;
-        line.assign(buffer, static_cast<std::size_t>(length));
+        line = std::string_view(buffer, static_cast<std::size_t>(length));
         if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
+            line.remove_suffix(1);
             if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+                line.remove_suffix(1);
         }
         return true;
     }
@@ -132,12 +144,13 @@ bool AllocateShdrInfo(std::string& typeName, const std::string& blockName)
                   << "'." << std::endl;
         return false;
     }
-    if (FindShdrInfo(blockName) != registry.size()) {
+    // One probe of the index both looks the name up and claims it: in a large registry
+    // each probe is a cache miss.
+    if (!registryIndex.try_emplace(blockName, registry.size()).second) {
         std::cerr << "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `"
                   << blockName << "'." << std::endl;
         return false;
     }
-    registryIndex.emplace(blockName, registry.size());
     registry.push_back(ShdrInfo{typeCode, blockName, {}, 0});
     return true;
 }
@@ -167,15 +180,26 @@ bool LoadShaderSource(const std::string& fileName)
         return false;
     }
     const std::size_t baseline = registry.size();
+    // The open block's text is gathered in one buffer, reused from block to block, and
+    // handed to the block when it closes or the reading stops: a block's text is
+    // then allocated once instead of growing line by line.
     bool blockOpen = false;
+    std::string blockText;
+    const auto closeBlock = [&] {
+        if (blockOpen)
+            registry.back().sourceCode = blockText;
+        blockText.clear();
+        blockOpen = false;
+    };
     long lineNumber = 1;
-    std::string line;
+    std::string_view line;
     for (; file.Next(line); ++lineNumber) {
         std::size_t pos = 0;
-        const std::string_view token = NextToken(line, pos);
+        const std::string_view token = FirstTokenIfMarker(line, pos);
         const bool beginLine = StartsWith(token, "#beginglsl");
         const bool endLine = !beginLine && StartsWith(token, "#endglsl");
         if (beginLine && blockOpen) {
+            closeBlock();
             std::cerr << "GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading "
                          "source code."
                       << std::endl;
@@ -196,11 +220,13 @@ bool LoadShaderSource(const std::string& fileName)
             PrintErrorLine(lineNumber, fileName);
             return false;
         } else if (endLine) {
-            blockOpen = false;
+            closeBlock();
         } else if (blockOpen) {
-            registry.back().sourceCode.append(line).push_back('\n');
+            blockText.append(line).push_back('\n');
         }
     }
+    const bool endedInBlock = blockOpen;
+    closeBlock();
     if (file.HadReadError()) {
         // A read error is not the end of the file: report it rather than accept a
         // file cut short.
@@ -209,7 +235,7 @@ bool LoadShaderSource(const std::string& fileName)
         PrintErrorLine(lineNumber, fileName);
         return false;
     }
-    if (blockOpen) {
+    if (endedInBlock) {
         std::cerr << "GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing "
                      "#endglsl."
                   << std::endl;
