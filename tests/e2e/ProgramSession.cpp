@@ -1,0 +1,364 @@
+// One run of the real program for an end-to-end test: started in a fresh directory
+// with its output in files, driven through the X server with real key and pointer
+// events (xdotool, XTEST), photographed with ImageMagick's import, and always killed
+// at the end.
+#include "ProgramSession.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "CloseRequest.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+
+const std::vector<std::string> kHelpLines = {
+    "------------------------------",
+    "4000000 many particles.",
+    "Press SPACE to toggle(off and on) running the animation.",
+    "Press 's' or 'S' to single-step animation.",
+    "Press 'r' or 'R' to reset the particles.",
+    "Press ESCAPE to exit.",
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const auto kPollInterval = std::chrono::milliseconds(100);
+
+Clock::time_point DeadlineIn(double seconds)
+{
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string SafeFileName(std::string name)
+{
+    for (char& c : name) {
+        if (c == '/' || c == ' ')
+            c = '_';
+    }
+    return name;
+}
+
+}  // namespace
+
+int RunCommand(const std::string& command, std::string* output)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    std::string text;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, got);
+    const int status = pclose(pipe);
+    if (output != nullptr)
+        *output = std::move(text);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string DescribeBannerProblems(const std::vector<std::string>& lines)
+{
+    const std::string glewLine =
+        std::string("Using GLEW version ") + reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)) + ".";
+    const std::regex driverLines[] = {
+        std::regex("Renderer: .+"),
+        std::regex("OpenGL version supported .+"),
+        std::regex("Supported GLSL version is .+\\."),
+    };
+    std::string problems;
+    if (lines.size() < 4 + kHelpLines.size())
+        problems += "only " + std::to_string(lines.size()) + " lines; ";
+    for (size_t i = 0; i < 3 && i < lines.size(); ++i) {
+        if (!std::regex_match(lines[i], driverLines[i]))
+            problems += "line " + std::to_string(i + 1) + " is \"" + lines[i] + "\"; ";
+    }
+    if (lines.size() > 3 && lines[3] != glewLine)
+        problems += "line 4 is \"" + lines[3] + "\", not \"" + glewLine + "\"; ";
+    for (size_t i = 0; i < kHelpLines.size() && 4 + i < lines.size(); ++i) {
+        if (lines[4 + i] != kHelpLines[i])
+            problems += "line " + std::to_string(5 + i) + " is \"" + lines[4 + i] + "\", not \"" +
+                        kHelpLines[i] + "\"; ";
+    }
+    return problems;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+ProgramSession::ProgramSession(const LaunchOptions& options)
+{
+    Launch(options);
+}
+
+ProgramSession::~ProgramSession()
+{
+    if (pid > 0 && !reaped) {
+        kill(-pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    if (!directory.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+}
+
+void ProgramSession::Launch(const LaunchOptions& options)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "skitterdrift-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        Note("cannot create a run directory: " + std::string(std::strerror(errno)));
+        return;
+    }
+    directory = pattern;
+    const std::string shaderPath = directory + "/Skitterdrift.glsl";
+    if (options.shaderText) {
+        std::ofstream(shaderPath, std::ios::binary) << *options.shaderText;
+    } else if (options.withShaderFile) {
+        std::filesystem::copy_file(BINARY_DIR "/Skitterdrift.glsl", shaderPath);
+    }
+
+    std::vector<std::string> words = options.launcher;
+    words.push_back(SKITTERDRIFT_EXE);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string outPath = directory + "/stdout.txt";
+    const std::string errPath = directory + "/stderr.txt";
+
+    std::fflush(nullptr);
+    pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0)
+            _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        for (const auto& [name, value] : options.environment) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0) {
+        Note("fork failed: " + std::string(std::strerror(errno)));
+        return;
+    }
+    // Also from this side, so that a kill of the group cannot race the child's own call.
+    setpgid(pid, pid);
+}
+
+std::string ProgramSession::Stdout() const
+{
+    return directory.empty() ? std::string() : ReadFile(directory + "/stdout.txt");
+}
+
+std::string ProgramSession::Stderr() const
+{
+    return directory.empty() ? std::string() : ReadFile(directory + "/stderr.txt");
+}
+
+void ProgramSession::Reap(int status)
+{
+    reaped = true;
+    exitStatus = status;
+}
+
+bool ProgramSession::Running()
+{
+    if (pid <= 0 || reaped)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+        Reap(status);
+        return false;
+    }
+    return true;
+}
+
+bool ProgramSession::WaitForWindow(double seconds)
+{
+    const auto deadline = DeadlineIn(seconds);
+    while (Clock::now() < deadline) {
+        if (!Running()) {
+            const bool displayAnswers = RunCommand("xdotool getdisplaygeometry >/dev/null 2>&1") == 0;
+            Note(std::string("the program ended before its window was shown, with ") +
+                 (WIFEXITED(exitStatus) ? "exit code " + std::to_string(WEXITSTATUS(exitStatus))
+                                        : "signal " + std::to_string(WTERMSIG(exitStatus))) +
+                 (displayAnswers ? "" : "; the X display does not answer either"));
+            return false;
+        }
+        std::string found;
+        if (RunCommand("xdotool search --onlyvisible --name '^Skitterdrift$' 2>/dev/null", &found) == 0) {
+            window = std::strtoul(found.c_str(), nullptr, 10);
+            if (window != 0) {
+                RunCommand("timeout 20 xdotool windowfocus --sync " + std::to_string(window) + " 2>&1");
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    Note("no visible window titled \"Skitterdrift\" within " + std::to_string(seconds) + " s");
+    return false;
+}
+
+void ProgramSession::Key(const std::string& keyName)
+{
+    if (RunCommand("timeout 20 xdotool key " + keyName + " 2>&1") != 0)
+        Note("xdotool key " + keyName + " failed");
+}
+
+void ProgramSession::MovePointer(int x, int y)
+{
+    const std::string command = "timeout 20 xdotool mousemove --window " + std::to_string(window) + " " +
+                                std::to_string(x) + " " + std::to_string(y) + " 2>&1";
+    if (RunCommand(command) != 0)
+        Note("xdotool mousemove to " + std::to_string(x) + ", " + std::to_string(y) + " failed");
+}
+
+void ProgramSession::Resize(int width, int height)
+{
+    const std::string command = "timeout 20 xdotool windowsize --sync " + std::to_string(window) + " " +
+                                std::to_string(width) + " " + std::to_string(height) + " 2>&1";
+    if (RunCommand(command) != 0)
+        Note("xdotool windowsize failed");
+}
+
+bool ProgramSession::RequestClose()
+{
+    const bool sent = SendCloseRequest(window);
+    if (!sent)
+        Note("could not send WM_DELETE_WINDOW");
+    return sent;
+}
+
+Picture ProgramSession::Screenshot()
+{
+    if (window == 0)
+        return {};
+    std::string bytes;
+    if (RunCommand("import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null", &bytes) != 0)
+        return {};
+    return ParsePpm(bytes);
+}
+
+std::optional<Picture> ProgramSession::AwaitPicture(const std::function<bool(const Picture&)>& condition,
+                                                    const std::string& what, double seconds)
+{
+    const auto deadline = DeadlineIn(seconds);
+    Picture last;
+    while (Clock::now() < deadline) {
+        Picture picture = Screenshot();
+        if (!picture.Empty()) {
+            if (condition(picture) && Screenshot() == picture)
+                return picture;
+            last = std::move(picture);
+        } else if (!Running()) {
+            break;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    std::string seen = last.Empty() ? "no picture could be taken" : "last picture " + SavePicture(last, "timeout");
+    Note("gave up waiting for " + what + (Running() ? "" : " (the program has ended)") + "; " + seen);
+    return std::nullopt;
+}
+
+std::optional<Picture> ProgramSession::PointAt(int x, int y)
+{
+    // A move to where the pointer already is sends no event, so come from a neighbour.
+    MovePointer(x + 4, y + 4);
+    MovePointer(x, y);
+    return AwaitPicture([x, y](const Picture& p) { return ShowsMarkerAt(p, x, y); },
+                        "the cursor marker at " + std::to_string(x) + ", " + std::to_string(y));
+}
+
+std::string ProgramSession::SavePicture(const Picture& picture, const std::string& label)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string testName =
+        test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "outside-test";
+    const std::filesystem::path folder = std::filesystem::path(BINARY_DIR) / "e2e-pictures";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const std::string path =
+        (folder / SafeFileName(testName + "-" + std::to_string(++savedPictures) + "-" + label + ".png")).string();
+    return WritePng(picture, path) ? path : "(could not write " + path + ")";
+}
+
+std::optional<int> ProgramSession::WaitForExit(double seconds)
+{
+    const auto deadline = DeadlineIn(seconds);
+    while (Running()) {
+        if (Clock::now() >= deadline) {
+            Note("the program was still running after " + std::to_string(seconds) + " s and was killed");
+            kill(-pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            Reap(status);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (pid <= 0)
+        return std::nullopt;
+    if (WIFEXITED(exitStatus))
+        return WEXITSTATUS(exitStatus);
+    return -WTERMSIG(exitStatus);
+}
+
+void ProgramSession::Signal(int signalNumber)
+{
+    if (pid > 0 && !reaped)
+        kill(pid, signalNumber);
+}
+
+std::string ProgramSession::Describe() const
+{
+    return notes + "--- stdout of the program ---\n" + Stdout() + "--- stderr of the program ---\n" + Stderr() +
+           "---\n";
+}

@@ -1,0 +1,116 @@
+// One run of the real program for an end-to-end test: started in a fresh directory
+// with its output in files, driven through the X server with real key and pointer
+// events (xdotool, XTEST), photographed with ImageMagick's import, and always killed
+// at the end.
+#pragma once
+
+#include "Picture.h"
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// How long a test waits for something the program does in a frame or two. A frame of
+// four million particles takes about half a second on a software renderer, and much
+// longer when several tests share the machine.
+constexpr double kPatience = 90.0;  // seconds
+
+struct LaunchOptions {
+    // Text written as Skitterdrift.glsl into the run directory; when unset, the real
+    // shader file of the build is copied there.
+    std::optional<std::string> shaderText;
+    // False to start the program with no shader file at all.
+    bool withShaderFile = true;
+    // Changes to the environment: a name with a value sets it, a name without unsets it.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    // Words run in front of the program, such as a tracer: {"apitrace", "trace", ...}.
+    std::vector<std::string> launcher;
+};
+
+// The lines of the banner after the four driver lines, exactly as the program prints them.
+extern const std::vector<std::string> kHelpLines;
+
+// Empty when lines begin with the banner: the four driver lines in their framing
+// ("Renderer: ", "OpenGL version supported ", "Supported GLSL version is " ... ".",
+// "Using GLEW version " with GLEW's own version and "."), then kHelpLines; else what
+// is wrong.
+std::string DescribeBannerProblems(const std::vector<std::string>& lines);
+
+// Runs a shell command; its exit status, or -1 when it could not run or was killed.
+// Its standard output goes to output when given.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+
+// Splits text into lines at '\n'; a final newline ends the last line.
+std::vector<std::string> SplitLines(const std::string& text);
+
+class ProgramSession {
+public:
+    explicit ProgramSession(const LaunchOptions& options = {});
+    ~ProgramSession();
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+
+    // The run directory, which is the program's working directory.
+    const std::string& Directory() const { return directory; }
+    std::string Stdout() const;
+    std::string Stderr() const;
+
+    // Waits until the program's window is visible, then gives it the keyboard focus.
+    // False when the program ends first or the window does not come.
+    bool WaitForWindow(double seconds = kPatience);
+    unsigned long Window() const { return window; }
+
+    // A real key press and release through XTEST, by X key name ("space", "s", "S",
+    // "Escape"); a capital letter is typed with Shift.
+    void Key(const std::string& keyName);
+    // Moves the real pointer to (x, y) of the window.
+    void MovePointer(int x, int y);
+    // Resizes the window; there is no window manager in the way.
+    void Resize(int width, int height);
+    // Sends the window the WM_DELETE_WINDOW message that a window manager's close
+    // button sends. False, with a note, when it could not be sent.
+    bool RequestClose();
+
+    // The window's content now; an empty picture when it cannot be read.
+    Picture Screenshot();
+    // Polls screenshots until one meets the condition and the next one is the same
+    // picture (so that it is not caught half-drawn). On timeout, saves the last
+    // picture seen, notes what was awaited and returns nothing.
+    std::optional<Picture> AwaitPicture(const std::function<bool(const Picture&)>& condition,
+                                        const std::string& what, double seconds = kPatience);
+    // Moves the pointer to (x, y) and waits for a frame that draws the cursor marker
+    // there, which proves that a frame has been drawn since.
+    std::optional<Picture> PointAt(int x, int y);
+
+    // Saves picture as a PNG file under the build directory, named after the running
+    // test and label; returns the path.
+    std::string SavePicture(const Picture& picture, const std::string& label);
+
+    // Waits for the program to end: its exit code (0 to 255), or minus the signal that
+    // ended it. When it is still running after the timeout it is killed, a note is
+    // made and nothing is returned.
+    std::optional<int> WaitForExit(double seconds = kPatience);
+    // Sends a signal to the program.
+    void Signal(int signalNumber);
+    bool Running();
+
+    // Everything a failure message needs: notes, pictures saved, stdout and stderr.
+    std::string Describe() const;
+    void Note(const std::string& text) { notes += text + "\n"; }
+
+private:
+    void Launch(const LaunchOptions& options);
+    void Reap(int status);
+
+    std::string directory;
+    pid_t pid = -1;                  // the program (or its launcher), leader of its own process group
+    bool reaped = false;
+    int exitStatus = 0;              // waitpid status once reaped
+    unsigned long window = 0;        // X window id
+    std::string notes;
+    int savedPictures = 0;
+};

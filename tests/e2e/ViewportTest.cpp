@@ -1,0 +1,36 @@
+// The viewport and the cursor mapping follow the window when it is resized.
+#include "ProgramSession.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Viewport, FollowsAResizedWindowAndTheCursorMappingWithIt)
+{
+    ProgramSession session;
+    ASSERT_TRUE(session.WaitForWindow()) << session.Describe();
+    ASSERT_TRUE(session.AwaitPicture(ShowsParticles, "the particle grid")) << session.Describe();
+
+    session.Resize(1000, 700);
+    // The grid fills the viewport. With the viewport left at 800 x 600 (bottom left),
+    // the top 100 rows and the right 200 columns would stay black.
+    const int corners[][2] = {{5, 5}, {995, 5}, {995, 695}, {5, 695}, {500, 5}, {995, 350}};
+    const auto grown = session.AwaitPicture(
+        [&corners](const Picture& p) {
+            if (p.width != 1000 || p.height != 700 || !ShowsParticles(p))
+                return false;
+            for (const auto& corner : corners) {
+                const Rgb c = p.At(corner[0], corner[1]);
+                if (c.r == 0 && c.g == 0 && c.b == 0)
+                    return false;
+            }
+            return true;
+        },
+        "a 1000 x 700 picture filled with particles up to its corners");
+    ASSERT_TRUE(grown) << session.Describe();
+
+    // Mapped with the old size, this point would land off the window to the right.
+    EXPECT_TRUE(session.PointAt(900, 650)) << session.Describe();
+}
+
+}  // namespace
