@@ -2,9 +2,10 @@
 // with caching and log printing.
 #include "GlShaderMgr.h"
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <sys/types.h>
 #include <iostream>
 #include <string_view>
 #include <unordered_map>
