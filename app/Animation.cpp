@@ -116,11 +116,8 @@ void KeyCallback(GLFWwindow* window, int key, int, int action, int)
     }
 }
 
-void CursorPosCallback(GLFWwindow* window, double x, double y)
+void CursorPosCallback(GLFWwindow*, double x, double y)
 {
-    int winWidth = 0;
-    int winHeight = 0;
-    glfwGetWindowSize(window, &winWidth, &winHeight);
-    const NdcPoint ndc = CursorToNdc(x, y, windowWidth, windowHeight, winWidth, winHeight);
+    const NdcPoint ndc = CursorToNdc(x, y, windowWidth, windowHeight, windowScreenWidth, windowScreenHeight);
     glUniform2f(mousePosLocation, ndc.x, ndc.y);
 }

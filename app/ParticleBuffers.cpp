@@ -70,8 +70,8 @@ bool FillInitialParticles()
     // The array lives only for this upload, so repeated resets do not pile up memory.
     std::unique_ptr<ParticleRecord[]> records(new (std::nothrow) ParticleRecord[kNumVertices]);
     if (!records) {
-        std::printf("Cannot allocate %ld bytes for the initial particle state; the particles "
-                    "were left as they were.\n",
+        std::printf("Cannot allocate %ld bytes for the initial particle state; the particle "
+                    "buffer was left unchanged.\n",
                     static_cast<long>(kStateBytes));
         std::fflush(stdout);
         return false;

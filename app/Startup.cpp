@@ -9,6 +9,8 @@
 
 uint32_t windowWidth = 0;
 uint32_t windowHeight = 0;
+int windowScreenWidth = 0;
+int windowScreenHeight = 0;
 
 namespace {
 
@@ -55,10 +57,11 @@ GLFWwindow* CreateMainWindow()
 std::string DescribeMissingFeatures(GLenum glewError, bool hasOpenGL30, bool hasTransformFeedback2,
                                     const char* versionText)
 {
+    const std::string needs = "Cannot run: this program needs OpenGL 3.0 with GL_ARB_transform_feedback2, but ";
     const std::string version = versionText ? std::string("offers OpenGL ") + versionText
                                             : std::string("reports no OpenGL version");
     if (glewError != GLEW_OK) {
-        return std::string("Cannot run: GLEW failed to initialise (") +
+        return needs + "GLEW failed to initialise (" +
                reinterpret_cast<const char*>(glewGetErrorString(glewError)) + "); the context " +
                version + ".";
     }
@@ -67,8 +70,7 @@ std::string DescribeMissingFeatures(GLenum glewError, bool hasOpenGL30, bool has
     std::string missing = hasOpenGL30 ? "" : "OpenGL 3.0";
     if (!hasTransformFeedback2)
         missing += missing.empty() ? "GL_ARB_transform_feedback2" : " and GL_ARB_transform_feedback2";
-    return "Cannot run: this program needs OpenGL 3.0 with GL_ARB_transform_feedback2, but the "
-           "context lacks " + missing + "; it " + version + ".";
+    return needs + "the context lacks " + missing + "; it " + version + ".";
 }
 
 bool StartOpenGL(GLFWwindow* window)
@@ -91,9 +93,11 @@ void SetupWindowState(GLFWwindow* window)
     glfwSetFramebufferSizeCallback(window, FramebufferSizeCallback);
     glfwSetKeyCallback(window, KeyCallback);
     glfwSetCursorPosCallback(window, CursorPosCallback);
+    glfwSetWindowSizeCallback(window, WindowSizeCallback);
     glViewport(0, 0, kInitialWidth, kInitialHeight);
     windowWidth = kInitialWidth;
     windowHeight = kInitialHeight;
+    glfwGetWindowSize(window, &windowScreenWidth, &windowScreenHeight);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_PROGRAM_POINT_SIZE);
     CheckForOpenGLErrors();
@@ -104,6 +108,12 @@ void FramebufferSizeCallback(GLFWwindow*, int width, int height)
     glViewport(0, 0, width, height);
     windowHeight = static_cast<uint32_t>(height);
     windowWidth = static_cast<uint32_t>(width);
+}
+
+void WindowSizeCallback(GLFWwindow*, int width, int height)
+{
+    windowScreenWidth = width;
+    windowScreenHeight = height;
 }
 
 void RunMainLoop(GLFWwindow* window)

@@ -9,6 +9,10 @@
 
 extern uint32_t windowWidth;   // framebuffer width in pixels, as last reported
 extern uint32_t windowHeight;  // framebuffer height in pixels, as last reported
+// The window's size in screen coordinates, as last reported. It differs from the
+// framebuffer size on high-density displays, where the cursor comes in screen coordinates.
+extern int windowScreenWidth;
+extern int windowScreenHeight;
 
 // Initialises GLFW and opens the 800 x 600 window "Skitterdrift". On failure prints
 // the failure line, terminates GLFW and returns null.
@@ -31,6 +35,10 @@ void SetupWindowState(GLFWwindow* window);
 
 // Keeps the viewport and the remembered size in step with the framebuffer.
 void FramebufferSizeCallback(GLFWwindow* window, int width, int height);
+
+// Remembers the window's size in screen coordinates. GLFW reports it from the same
+// event as the framebuffer size, so the two remembered sizes always belong together.
+void WindowSizeCallback(GLFWwindow* window, int width, int height);
 
 // Draws, presents and waits at most a sixtieth of a second for events, until the
 // window is asked to close.

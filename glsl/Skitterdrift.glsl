@@ -44,11 +44,14 @@ const float kHotSpeed = 0.008;    // speed drawn fully hot
 
 const float kTileSide = 125.0;    // grid particles per side of one tile of the chequer pattern
 
-// Column and row of a grid particle; exact in floats for every index below 2^24.
+// Column and row of a grid particle. Integers below 2^24 are exact in floats, but a
+// division may be off by an ulp or two, so the row is corrected by the column's range.
 vec2 GridCell(int id)
 {
     float index = float(id - 1);
     float row = floor((index + 0.5) / kGridSide);
+    float column = index - row * kGridSide;
+    row += float(column >= kGridSide) - float(column < 0.0);
     return vec2(index - row * kGridSide, row);
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -103,12 +104,23 @@ private:
     std::size_t capacity = 0;     // bytes allocated for buffer
 };
 
+// What tells the compile check from the link check.
+struct StatusCheck {
+    GLboolean (*isObject)(GLuint);
+    const char* notObjectMessage;
+    void (*getParameter)(GLuint, GLenum, GLint*);
+    GLenum statusParameter;
+    void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*);
+    bool fetchEmptyLog;  // ask the driver for the log even when it is empty
+    const char* failedFormat;
+};
+
 // The shared shape of the compile and link checks: query the status, and on failure
-// fetch the log sized by GL_INFO_LOG_LENGTH and print it under the given heading.
-GLuint CheckStatus(GLuint object, GLboolean (*isObject)(GLuint), const char* notObjectMessage,
-                   void (*getParameter)(GLuint, GLenum, GLint*), GLenum statusParameter,
-                   void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*), const char* failedFormat)
+// fetch the log sized by GL_INFO_LOG_LENGTH and print it under the check's heading.
+GLuint CheckStatus(GLuint object, const StatusCheck& check)
 {
+    const auto& [isObject, notObjectMessage, getParameter, statusParameter, getLog, fetchEmptyLog,
+                 failedFormat] = check;
     if (!isObject(object)) {
         std::fprintf(stderr, "%s", notObjectMessage);
         return 0;
@@ -122,7 +134,7 @@ GLuint CheckStatus(GLuint object, GLboolean (*isObject)(GLuint), const char* not
     if (len < 0)
         len = 0;
     std::vector<GLchar> log(static_cast<std::size_t>(len) + 1);
-    if (len > 0)
+    if (len > 0 || fetchEmptyLog)
         getLog(object, len, nullptr, log.data());
     log[static_cast<std::size_t>(len)] = '\0';
     std::fprintf(stderr, failedFormat, log.data());
@@ -169,7 +181,8 @@ std::size_t NumShdrInfos()
 
 const ShdrInfo& GetShdrInfo(std::size_t position)
 {
-    return registry.at(position);
+    assert(position < registry.size());
+    return registry[position];
 }
 
 bool LoadShaderSource(const std::string& fileName)
@@ -228,14 +241,6 @@ bool LoadShaderSource(const std::string& fileName)
     }
     const bool endedInBlock = blockOpen;
     closeBlock();
-    if (file.HadReadError()) {
-        // A read error is not the end of the file: report it rather than accept a
-        // file cut short.
-        std::cerr << "GlShaderMgr::LoadShaderSource: Failed to read shader source file "
-                  << fileName << "." << std::endl;
-        PrintErrorLine(lineNumber, fileName);
-        return false;
-    }
     if (endedInBlock) {
         std::cerr << "GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing "
                      "#endglsl."
@@ -246,6 +251,14 @@ bool LoadShaderSource(const std::string& fileName)
     if (registry.size() == baseline) {
         std::cerr << "GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!"
                   << std::endl;
+        PrintErrorLine(lineNumber, fileName);
+        return false;
+    }
+    if (file.HadReadError()) {
+        // The reading stopped at an error, not at the end of the file: a file cut
+        // short is not a successful load.
+        std::cerr << "GlShaderMgr::LoadShaderSource: Failed to read shader source file "
+                  << fileName << "." << std::endl;
         PrintErrorLine(lineNumber, fileName);
         return false;
     }
@@ -290,18 +303,18 @@ GLuint CompileShader(const char* name)
 
 GLuint CheckCompileStatus(GLuint shader)
 {
-    return CheckStatus(shader, glIsShader,
-                       "GlShaderMgr compilation: Not a shader! Possibly an allocation error.\n",
-                       glGetShaderiv, GL_COMPILE_STATUS, glGetShaderInfoLog,
-                       "GlShaderMgr compilation::Shader compilation failed!\n%s\n");
+    return CheckStatus(shader, {glIsShader,
+                                "GlShaderMgr compilation: Not a shader! Possibly an allocation error.\n",
+                                glGetShaderiv, GL_COMPILE_STATUS, glGetShaderInfoLog, true,
+                                "GlShaderMgr compilation::Shader compilation failed!\n%s\n"});
 }
 
 GLuint CheckLinkStatus(GLuint program)
 {
-    return CheckStatus(program, glIsProgram,
-                       "GlShaderMgr linking: Not a shader program! Possibly an allocation error.\n",
-                       glGetProgramiv, GL_LINK_STATUS, glGetProgramInfoLog,
-                       "GlShaderMgr linking: Shader program link failed!\n%s\n");
+    return CheckStatus(program, {glIsProgram,
+                                 "GlShaderMgr linking: Not a shader program! Possibly an allocation error.\n",
+                                 glGetProgramiv, GL_LINK_STATUS, glGetProgramInfoLog, false,
+                                 "GlShaderMgr linking: Shader program link failed!\n%s\n"});
 }
 
 void ResetRegistryForTesting()

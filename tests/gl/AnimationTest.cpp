@@ -287,6 +287,37 @@ TEST_F(AnimationTest, FramebufferSizeSetsViewportAndCursorMappingDegeneratesToTh
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The cursor is mapped with the sizes the program was told of, framebuffer and window
+// alike: on a high-density display it is scaled from screen units to pixels, and while
+// a resize is still on its way (the server has resized the window, the program has not
+// yet heard of it) the old sizes keep agreeing with each other.
+TEST_F(AnimationTest, CursorIsMappedWithTheSizesLastReported)
+{
+    const auto expectMouse = [](float x, float y) {
+        float mouse[2] = {NAN, NAN};
+        MousePosUniform(mouse);
+        EXPECT_EQ(mouse[0], x);
+        EXPECT_EQ(mouse[1], y);
+    };
+
+    WindowSizeCallback(window, 800, 600);
+    FramebufferSizeCallback(window, 1600, 1200);
+    CursorPosCallback(window, 400.0, 300.0);
+    expectMouse(2.0f * 800.0f / 1599.0f - 1.0f, 1.0f - 2.0f * 600.0f / 1199.0f);
+
+    FramebufferSizeCallback(window, 800, 600);
+    glfwSetWindowSize(window, 1000, 700);
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    ASSERT_EQ(width, 1000) << "the window was not resized on the server";
+    CursorPosCallback(window, 400.0, 300.0);
+    expectMouse(2.0f * 400.0f / 799.0f - 1.0f, 1.0f - 2.0f * 300.0f / 599.0f);
+
+    glfwSetWindowSize(window, 800, 600);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(AnimationTest, FramesRaiseNoErrorWhileMinimisedAndAfterRestoring)
 {
     FramebufferSizeCallback(window, 0, 0);

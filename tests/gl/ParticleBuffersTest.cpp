@@ -208,7 +208,7 @@ TEST_F(ParticleBuffersTest, FailedAllocationReportsAndLeavesBufferZeroAlone)
     ASSERT_EQ(limited, 0) << "cannot limit the address space";
     EXPECT_FALSE(filled);
     EXPECT_EQ(printed,
-              "Cannot allocate 80000020 bytes for the initial particle state; the particles were left as they were.\n");
+              "Cannot allocate 80000020 bytes for the initial particle state; the particle buffer was left unchanged.\n");
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(DescribeDifference(ReadState(vboIds[0]), pattern), "");
 

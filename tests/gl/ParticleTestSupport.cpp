@@ -160,6 +160,7 @@ void ParticleAppTest::TearDown()
     glUniform1i(runSimLocation, 0);
     glUniform2f(mousePosLocation, 0.0f, 0.0f);
     FramebufferSizeCallback(window, 800, 600);
+    WindowSizeCallback(window, 800, 600);
     glfwSetWindowShouldClose(window, GLFW_FALSE);
     if (buffersChanged)
         FillInitialParticles();

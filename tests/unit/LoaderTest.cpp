@@ -300,14 +300,15 @@ TEST_F(Loader, MissingFilePrintsOnlyTheOpenFailure)
     EXPECT_EQ(NumShdrInfos(), 0u);
 }
 
-TEST_F(Loader, DirectoryGivesReadFailureOnLineOne)
+// A directory opens on Linux but yields no line: like an empty file, it holds no block.
+TEST_F(Loader, DirectoryHoldsNoBlock)
 {
     bool result = true;
     const std::string err = LoadCapturingStderr(dir.path, result);
 
     EXPECT_FALSE(result);
-    EXPECT_EQ(err, "GlShaderMgr::LoadShaderSource: Failed to read shader source file " + dir.path +
-                       ".\n     Error on line 1 of " + dir.path + ".\n");
+    EXPECT_EQ(err, "GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!\n     Error on line 1 of " +
+                       dir.path + ".\n");
     EXPECT_EQ(NumShdrInfos(), 0u);
 }
 

@@ -30,30 +30,33 @@ TEST_P(MissingFeatures, DescribesWhatTheContextLacks)
               c.message);
 }
 
-const char kNeeds[] =
-    "Cannot run: this program needs OpenGL 3.0 with GL_ARB_transform_feedback2, but the context lacks ";
+const std::string kNeedsBut =
+    "Cannot run: this program needs OpenGL 3.0 with GL_ARB_transform_feedback2, but ";
+const std::string kNeeds = kNeedsBut + "the context lacks ";
 
 INSTANTIATE_TEST_SUITE_P(
     DescribeMissingFeatures, MissingFeatures,
     ::testing::Values(
         FeatureCase{"everything_present", GLEW_OK, true, true, "4.5 (Compatibility Profile) Mesa 22.3.6", ""},
         FeatureCase{"no_opengl_30", GLEW_OK, false, true, "2.1 Mesa 22.3.6",
-                    std::string(kNeeds) + "OpenGL 3.0; it offers OpenGL 2.1 Mesa 22.3.6."},
+                    kNeeds + "OpenGL 3.0; it offers OpenGL 2.1 Mesa 22.3.6."},
         FeatureCase{"no_transform_feedback2", GLEW_OK, true, false, "3.3 Mesa 22.3.6",
-                    std::string(kNeeds) +
+                    kNeeds +
                         "GL_ARB_transform_feedback2; it offers OpenGL 3.3 Mesa 22.3.6."},
         FeatureCase{"neither", GLEW_OK, false, false, "2.1 Mesa 22.3.6",
-                    std::string(kNeeds) +
+                    kNeeds +
                         "OpenGL 3.0 and GL_ARB_transform_feedback2; it offers OpenGL 2.1 "
                         "Mesa 22.3.6."},
         FeatureCase{"glew_failed", GLEW_ERROR_NO_GL_VERSION, false, false, nullptr,
-                    "Cannot run: GLEW failed to initialise (Missing GL version); the context "
+                    kNeedsBut +
+                        "GLEW failed to initialise (Missing GL version); the context "
                     "reports no OpenGL version."},
         FeatureCase{"no_version_text", GLEW_OK, false, true, nullptr,
-                    std::string(kNeeds) + "OpenGL 3.0; it reports no OpenGL version."},
+                    kNeeds + "OpenGL 3.0; it reports no OpenGL version."},
         // A failed initialisation leaves the feature flags meaningless: they are not used.
         FeatureCase{"glew_failed_flags_ignored", GLEW_ERROR_GL_VERSION_10_ONLY, true, true, "1.0",
-                    "Cannot run: GLEW failed to initialise (GL 1.1 and up are not supported); the "
+                    kNeedsBut +
+                        "GLEW failed to initialise (GL 1.1 and up are not supported); the "
                     "context offers OpenGL 1.0."}),
     [](const auto& info) { return std::string(info.param.label); });
 
