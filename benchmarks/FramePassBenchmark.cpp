@@ -18,7 +18,7 @@
 
 namespace {
 
-const int kFrames = 9;  // timed advancing frames per shader; the median is reported
+const int kFrames = 11;  // timed advancing frames per shader; the median is reported
 
 // Passes every particle through unchanged, in one colour.
 const char kMinimalShaderFile[] = R"(#beginglsl vertexshader vs1_SKD
@@ -56,27 +56,21 @@ void main()
 #endglsl
 )";
 
-// Median seconds of one running frame with the program set up from the shader file in
-// the working directory.
-double MedianFrameSeconds(GLFWwindow* window)
+// Sets up the particle program from the shader file in the working directory, ready to
+// advance the state with the cursor off centre; returns it.
+GLuint SetupRunningProgram()
 {
     GlShaderMgr::ResetRegistryForTesting();
     SetupParticleProgram();
-    glUniform2f(mousePosLocation, 0.3f, -0.2f);
-    runAnimation = true;
     glUniform1i(runSimLocation, 1);
-    RenderFrame();  // the first frame draws from the arrays; later ones from the capture
-    glFinish();
-    std::vector<double> seconds;
-    for (int frame = 0; frame < kFrames; ++frame) {
-        const auto start = std::chrono::steady_clock::now();
-        RenderFrame();
-        glFinish();
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        glfwSwapBuffers(window);
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
+    glUniform2f(mousePosLocation, 0.3f, -0.2f);
+    return particleProgram;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -89,16 +83,36 @@ int main()
     SetupWindowState(window);
     SetupParticleBuffers();
 
-    const double real = MedianFrameSeconds(window);
-
+    const GLuint realProgram = SetupRunningProgram();
     char scratch[] = "/tmp/skitterdrift-bench-XXXXXX";
     if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0)
         return 1;
     std::ofstream("Skitterdrift.glsl") << kMinimalShaderFile;
-    const double minimal = MedianFrameSeconds(window);
+    const GLuint minimalProgram = SetupRunningProgram();
     std::remove("Skitterdrift.glsl");
     rmdir(scratch);
 
+    // The two programs take turns, frame by frame, so that a change in the machine's
+    // load hits both alike. The first frame draws from the arrays; it is not timed.
+    runAnimation = true;
+    RenderFrame();
+    glFinish();
+    const GLuint programs[2] = {realProgram, minimalProgram};
+    std::vector<double> seconds[2];
+    for (int frame = 0; frame < kFrames; ++frame) {
+        for (int which = 0; which < 2; ++which) {
+            particleProgram = programs[which];
+            const auto start = std::chrono::steady_clock::now();
+            RenderFrame();
+            glFinish();
+            seconds[which].push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            glfwSwapBuffers(window);
+        }
+    }
+
+    const double real = Median(seconds[0]);
+    const double minimal = Median(seconds[1]);
     std::printf("median frame pass, real shader:    %8.1f ms\n", real * 1e3);
     std::printf("median frame pass, minimal shader: %8.1f ms\n", minimal * 1e3);
     std::printf("real over minimal: %.2f\n", real / minimal);
