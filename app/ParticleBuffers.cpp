@@ -3,10 +3,11 @@
 
 #include "ErrorReporter.h"
 
+#include <sys/mman.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <new>
 
 GLuint vaoIds[2] = {0, 0};
 GLuint vboIds[2] = {0, 0};
@@ -21,19 +22,60 @@ const void* FieldOffset(std::size_t offset)
     return reinterpret_cast<const void*>(offset);
 }
 
+// The temporary array of the initial state, mapped for one upload and unmapped right
+// after, so that resets cannot pile up memory. Writing 80 MB of fresh memory in small
+// pages costs some 20,000 page faults, which take longer than the writing itself; on a
+// 2 MiB boundary, and with the system's consent, the array gets large pages instead.
+class StagingArray {
+public:
+    StagingArray()
+    {
+        mapping = mmap(nullptr, kMappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                       -1, 0);
+        if (mapping == MAP_FAILED) {
+            mapping = nullptr;
+            return;
+        }
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapping);
+        const std::uintptr_t aligned = (start + kLargePage - 1) & ~std::uintptr_t{kLargePage - 1};
+        madvise(reinterpret_cast<void*>(aligned), static_cast<std::size_t>(kStateBytes),
+                MADV_HUGEPAGE);
+        records = reinterpret_cast<ParticleRecord*>(aligned);
+    }
+    ~StagingArray()
+    {
+        if (mapping != nullptr)
+            munmap(mapping, kMappedBytes);
+    }
+    StagingArray(const StagingArray&) = delete;
+    StagingArray& operator=(const StagingArray&) = delete;
+
+    // The kNumVertices records, or null when the memory could not be mapped.
+    ParticleRecord* Records() const { return records; }
+
+private:
+    static constexpr std::size_t kLargePage = std::size_t{2} << 20;  // bytes of a large page
+    static constexpr std::size_t kMappedBytes = static_cast<std::size_t>(kStateBytes) + kLargePage;
+    void* mapping = nullptr;            // the whole mapping, with room to align the records
+    ParticleRecord* records = nullptr;  // the records, on the first large-page boundary
+};
+
 }  // namespace
 
 void WriteInitialParticles(ParticleRecord* records)
 {
+    // Every row has the same column positions: compute them once.
+    float columnX[kGridSide];
+    for (int column = 0; column < kGridSide; ++column)
+        columnX[column] = (static_cast<float>(column) + 0.5f) * kGridPitch - 1.0f;
     records[0] = ParticleRecord{0.0f, 0.0f, 0.0f, 0.0f, -1};
-    ParticleRecord* next = records + 1;
+    int32_t vertID = 1;
     for (int row = 0; row < kGridSide; ++row) {
         const float posY = (static_cast<float>(row) + 0.5f) * kGridPitch - 1.0f;
-        for (int column = 0; column < kGridSide; ++column) {
-            const float posX = (static_cast<float>(column) + 0.5f) * kGridPitch - 1.0f;
-            *next = ParticleRecord{posX, posY, 0.0f, 0.0f, static_cast<int32_t>(next - records)};
-            ++next;
-        }
+        ParticleRecord* rowRecords = records + vertID;
+        for (int column = 0; column < kGridSide; ++column)
+            rowRecords[column] = ParticleRecord{columnX[column], posY, 0.0f, 0.0f, vertID + column};
+        vertID += kGridSide;
     }
 }
 
@@ -67,17 +109,16 @@ void SetupParticleBuffers()
 
 bool FillInitialParticles()
 {
-    // The array lives only for this upload, so repeated resets do not pile up memory.
-    std::unique_ptr<ParticleRecord[]> records(new (std::nothrow) ParticleRecord[kNumVertices]);
-    if (!records) {
+    const StagingArray staging;
+    if (staging.Records() == nullptr) {
         std::printf("Cannot allocate %ld bytes for the initial particle state; the particle "
                     "buffer was left unchanged.\n",
                     static_cast<long>(kStateBytes));
         std::fflush(stdout);
         return false;
     }
-    WriteInitialParticles(records.get());
+    WriteInitialParticles(staging.Records());
     glBindBuffer(GL_ARRAY_BUFFER, vboIds[0]);
-    glBufferData(GL_ARRAY_BUFFER, kStateBytes, records.get(), GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, kStateBytes, staging.Records(), GL_DYNAMIC_DRAW);
     return true;
 }

@@ -2,14 +2,17 @@
 // with caching and log printing.
 #include "GlShaderMgr.h"
 
-#include <sys/types.h>
-
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <string_view>
-#include <unordered_map>
+#include <functional>
 #include <vector>
 
 namespace GlShaderMgr {
@@ -21,42 +24,125 @@ const std::string shaderTypeNames[] = {"vertexshader", "fragmentshader", "geomet
 // OpenGL shader types of the compilable type codes (a code block has none).
 const GLenum shaderTypeEnums[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER};
 
-std::vector<ShdrInfo> registry;                              // blocks in registration order
-std::unordered_map<std::string, std::size_t> registryIndex;  // block name -> position
+std::vector<ShdrInfo> registry;  // blocks in registration order
 
-// isspace() in the C locale: space, and tab, line feed, vertical tab, form feed, carriage return.
+// The registry's index of names: open addressing over a table of a power of two
+// slots, at most half of them used, each holding a block's position and the hash of
+// its name. A lookup costs one hash and, nearly always, one comparison of names; a
+// registration allocates nothing but the table's occasional doubling. Slots are kept
+// small, since every lookup in a large registry is a cache miss: 32-bit positions
+// suffice, four billion blocks would not fit in memory.
+struct IndexSlot {
+    uint32_t hash;
+    uint32_t position;  // kNoBlock in an unused slot
+};
+constexpr uint32_t kNoBlock = ~uint32_t{0};
+std::vector<IndexSlot> indexSlots;
+
+uint32_t HashName(std::string_view name)
+{
+    return static_cast<uint32_t>(std::hash<std::string_view>{}(name));
+}
+
+// The position of the block called name, whose hash is given, or kNoBlock.
+uint32_t LookUpName(std::string_view name, uint32_t hash)
+{
+    if (indexSlots.empty())
+        return kNoBlock;
+    const std::size_t mask = indexSlots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const IndexSlot& entry = indexSlots[slot];
+        if (entry.position == kNoBlock)
+            return kNoBlock;
+        if (entry.hash == hash && registry[entry.position].name == name)
+            return entry.position;
+    }
+}
+
+void PlaceInIndex(std::vector<IndexSlot>& slots, const IndexSlot& entry)
+{
+    const std::size_t mask = slots.size() - 1;
+    std::size_t slot = entry.hash & mask;
+    while (slots[slot].position != kNoBlock)
+        slot = (slot + 1) & mask;
+    slots[slot] = entry;
+}
+
+// Enters a block whose name is not in the index yet.
+void AddToIndex(uint32_t hash, uint32_t position)
+{
+    if (2 * (std::size_t{position} + 1) > indexSlots.size()) {
+        std::vector<IndexSlot> larger(std::max<std::size_t>(16, 2 * indexSlots.size()),
+                                      IndexSlot{0, kNoBlock});
+        for (const IndexSlot& entry : indexSlots) {
+            if (entry.position != kNoBlock)
+                PlaceInIndex(larger, entry);
+        }
+        indexSlots.swap(larger);
+    }
+    PlaceInIndex(indexSlots, IndexSlot{hash, position});
+}
+
+// isspace() in the C locale: space, and tab, line feed, vertical tab, form feed, carriage
+// return. A table, since the tokenizer asks for every byte of every marker line.
+constexpr auto kWhiteSpace = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        table[c] = true;
+    return table;
+}();
+
 bool IsWhiteSpace(char c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return kWhiteSpace[static_cast<unsigned char>(c)];
+}
+
+// Moves next past the white space (or, with white false, past the other bytes) before end.
+const char* SkipWhile(bool white, const char* next, const char* end)
+{
+    while (next != end && IsWhiteSpace(*next) == white)
+        ++next;
+    return next;
 }
 
 // The next run of non-white-space characters at or after pos; pos moves past it.
 // Empty when the line holds no further token.
 std::string_view NextToken(std::string_view line, std::size_t& pos)
 {
-    while (pos < line.size() && IsWhiteSpace(line[pos]))
-        ++pos;
-    const std::size_t start = pos;
-    while (pos < line.size() && !IsWhiteSpace(line[pos]))
-        ++pos;
-    return line.substr(start, pos - start);
+    const char* const end = line.data() + line.size();
+    const char* const token = SkipWhile(true, line.data() + pos, end);
+    const char* const after = SkipWhile(false, token, end);
+    pos = static_cast<std::size_t>(after - line.data());
+    return std::string_view(token, static_cast<std::size_t>(after - token));
 }
 
-// The first token of a line when it may be a marker line, that is when it starts with
-// '#'; otherwise empty, since any other line is a text line. pos moves past the token.
-std::string_view FirstTokenIfMarker(std::string_view line, std::size_t& pos)
+bool StartsWith(std::string_view text, std::string_view prefix)
 {
-    while (pos < line.size() && IsWhiteSpace(line[pos]))
-        ++pos;
-    if (pos == line.size() || line[pos] != '#')
-        return {};
-    return NextToken(line, pos);
+    return text.size() >= prefix.size() &&
+           std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
-// Whether a token starts with a marker; the marker itself holds no white space.
-bool StartsWith(std::string_view token, std::string_view marker)
+enum class LineKind { kText, kBegin, kEnd };
+
+constexpr std::string_view kBeginMarker = "#beginglsl";
+constexpr std::string_view kEndMarker = "#endglsl";
+
+// What a line is, by its first token: a begin line's starts with "#beginglsl", an end
+// line's with "#endglsl". Neither marker holds white space, so the bytes where the
+// token starts tell. For a begin line pos moves past the first token, to where the
+// type name is looked for.
+LineKind ClassifyLine(std::string_view line, std::size_t& pos)
 {
-    return token.substr(0, marker.size()) == marker;
+    const char* const end = line.data() + line.size();
+    const char* const first = SkipWhile(true, line.data(), end);
+    if (first == end || *first != '#')
+        return LineKind::kText;
+    const std::string_view token(first, static_cast<std::size_t>(end - first));
+    if (StartsWith(token, kBeginMarker)) {
+        pos = static_cast<std::size_t>(SkipWhile(false, first + kBeginMarker.size(), end) - line.data());
+        return LineKind::kBegin;
+    }
+    return StartsWith(token, kEndMarker) ? LineKind::kEnd : LineKind::kText;
 }
 
 void PrintErrorLine(long lineNumber, const std::string& fileName)
@@ -64,13 +150,68 @@ void PrintErrorLine(long lineNumber, const std::string& fileName)
     std::cerr << "     Error on line " << lineNumber << " of " << fileName << "." << std::endl;
 }
 
-// A shader source file read line by line; the line buffer is reused from line to line.
+// The text of the open block. Its lines are taken where they lie in the reader's
+// buffer: consecutive lines that are each followed there by their own newline are
+// one range of bytes, copied once, when the block closes or before the buffer moves
+// on. Only the text of a block that outlasts a buffer's worth of the file, and lines
+// that lost a carriage return or have no newline, are gathered on the side.
+class BlockText {
+public:
+    // Adds a text line and one newline. newlineFollows: in the buffer, the byte after
+    // the line is its newline.
+    void Add(std::string_view line, bool newlineFollows)
+    {
+        if (!newlineFollows) {
+            Flush();
+            gathered.append(line).push_back('\n');
+            return;
+        }
+        if (pendingBegin == nullptr || line.data() != pendingEnd) {
+            Flush();
+            pendingBegin = line.data();
+        }
+        pendingEnd = line.data() + line.size() + 1;
+    }
+
+    // Copies the lines that still lie in the reader's buffer, which is about to change.
+    void Flush()
+    {
+        if (pendingBegin != nullptr)
+            gathered.append(pendingBegin, pendingEnd);
+        pendingBegin = pendingEnd = nullptr;
+    }
+
+    // Stores the text in target and starts afresh for the next block.
+    void MoveInto(std::string& target)
+    {
+        if (gathered.empty() && pendingBegin != nullptr) {
+            target = std::string(pendingBegin, pendingEnd);
+        } else {
+            Flush();
+            target = gathered;
+        }
+        gathered.clear();
+        pendingBegin = pendingEnd = nullptr;
+    }
+
+private:
+    std::string gathered;               // text that no longer lies in the buffer, reused
+    const char* pendingBegin = nullptr;  // the text in the buffer, or null when none
+    const char* pendingEnd = nullptr;
+};
+
+// A shader source file read line by line. The file is read in large chunks and each
+// line is handed out where it lies in the chunk, so that a line costs one search for
+// its newline and no copy.
 class LineReader {
 public:
-    explicit LineReader(const std::string& fileName) : file(std::fopen(fileName.c_str(), "r")) {}
+    // text holds lines in this reader's buffer and is flushed whenever the buffer changes.
+    LineReader(const std::string& fileName, BlockText& text)
+        : file(std::fopen(fileName.c_str(), "r")), text(text)
+    {
+    }
     ~LineReader()
     {
-        std::free(buffer);
         if (file)
             std::fclose(file);
     }
@@ -78,7 +219,8 @@ public:
     LineReader& operator=(const LineReader&) = delete;
 
     bool IsOpen() const { return file != nullptr; }
-    bool HadReadError() const { return std::ferror(file) != 0; }
+    // The reading stopped at an error rather than at the end of the file.
+    bool HadReadError() const { return outOfMemory || std::ferror(file) != 0; }
 
     // The next line without its newline; false at the end of the file or on a read
     // error. The line stays valid until the next call. A carriage return before the
@@ -86,22 +228,80 @@ public:
     // one saved with LF.
     bool Next(std::string_view& line)
     {
-        const ssize_t length = ::getline(&buffer, &capacity, file);
-        if (length < 0)
-            return false;
-        line = std::string_view(buffer, static_cast<std::size_t>(length));
-        if (!line.empty() && line.back() == '\n') {
-            line.remove_suffix(1);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
+        for (;;) {
+            if (searched < filled) {
+                const auto* newline = static_cast<const char*>(
+                    std::memchr(buffer.get() + searched, '\n', filled - searched));
+                if (newline != nullptr) {
+                    const char* lineStart = buffer.get() + start;
+                    line = std::string_view(lineStart, static_cast<std::size_t>(newline - lineStart));
+                    start = searched = static_cast<std::size_t>(newline - buffer.get()) + 1;
+                    newlineFollows = line.empty() || line.back() != '\r';
+                    if (!newlineFollows)
+                        line.remove_suffix(1);
+                    return true;
+                }
+                searched = filled;
+            }
+            if (!Refill()) {
+                // The last line of a file need not end with a newline.
+                newlineFollows = false;
+                if (start == filled)
+                    return false;
+                line = std::string_view(buffer.get() + start, filled - start);
+                start = searched = filled;
+                return true;
+            }
         }
-        return true;
     }
 
+    // Whether the byte after the last line handed out is that line's newline.
+    bool NewlineFollows() const { return newlineFollows; }
+
 private:
-    std::FILE* file;              // the open file, or null when it could not be opened
-    char* buffer = nullptr;       // getline's buffer, grown to the longest line so far
-    std::size_t capacity = 0;     // bytes allocated for buffer
+    static constexpr std::size_t kChunkBytes = std::size_t{128} << 10;  // bytes read at a time
+
+    // Moves the unfinished line to the front of the buffer and reads more after it,
+    // growing the buffer when the line leaves too little room. False when nothing
+    // more can be read.
+    bool Refill()
+    {
+        if (atEnd)
+            return false;
+        text.Flush();
+        const std::size_t kept = filled - start;
+        if (capacity - kept < kChunkBytes) {
+            const std::size_t grown = std::max(capacity * 2, kept + kChunkBytes);
+            std::unique_ptr<char[]> larger(new (std::nothrow) char[grown]);
+            if (!larger) {
+                outOfMemory = atEnd = true;
+                return false;
+            }
+            if (kept > 0)
+                std::memcpy(larger.get(), buffer.get() + start, kept);
+            buffer = std::move(larger);
+            capacity = grown;
+        } else if (kept > 0) {
+            std::memmove(buffer.get(), buffer.get() + start, kept);
+        }
+        start = 0;
+        searched = filled = kept;
+        const std::size_t read = std::fread(buffer.get() + filled, 1, capacity - filled, file);
+        filled += read;
+        atEnd = read == 0;
+        return read != 0;
+    }
+
+    std::FILE* file;                // the open file, or null when it could not be opened
+    BlockText& text;                // may hold lines in buffer
+    std::unique_ptr<char[]> buffer; // bytes read, handed out from start to filled
+    std::size_t capacity = 0;       // bytes allocated for buffer
+    std::size_t start = 0;          // where the next line begins
+    std::size_t searched = 0;       // from start to here the buffer holds no newline
+    std::size_t filled = 0;         // bytes of buffer that hold file data
+    bool newlineFollows = false;    // see NewlineFollows()
+    bool atEnd = false;             // the last read found the end of the file or failed
+    bool outOfMemory = false;       // a line was too long for the memory left
 };
 
 // What tells the compile check from the link check.
@@ -141,12 +341,11 @@ GLuint CheckStatus(GLuint object, const StatusCheck& check)
     return 0;
 }
 
-}  // namespace
-
-bool AllocateShdrInfo(std::string& typeName, const std::string& blockName)
+// AllocateShdrInfo for a name that need not be a string of its own yet.
+bool RegisterBlock(std::string& typeName, std::string_view blockName)
 {
     for (char& c : typeName) {
-        if (c >= 'A' && c <= 'Z')
+        if (static_cast<unsigned char>(c - 'A') < 26)
             c = static_cast<char>(c - 'A' + 'a');
     }
     int32_t typeCode = 0;
@@ -157,21 +356,28 @@ bool AllocateShdrInfo(std::string& typeName, const std::string& blockName)
                   << "'." << std::endl;
         return false;
     }
-    // One probe of the index both looks the name up and claims it: in a large registry
-    // each probe is a cache miss.
-    if (!registryIndex.try_emplace(blockName, registry.size()).second) {
+    const uint32_t hash = HashName(blockName);
+    if (LookUpName(blockName, hash) != kNoBlock) {
         std::cerr << "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `"
                   << blockName << "'." << std::endl;
         return false;
     }
-    registry.push_back(ShdrInfo{typeCode, blockName, {}, 0});
+    AddToIndex(hash, static_cast<uint32_t>(registry.size()));
+    registry.push_back(ShdrInfo{typeCode, std::string(blockName), {}, 0});
     return true;
+}
+
+}  // namespace
+
+bool AllocateShdrInfo(std::string& typeName, const std::string& blockName)
+{
+    return RegisterBlock(typeName, blockName);
 }
 
 std::size_t FindShdrInfo(const std::string& name)
 {
-    auto found = registryIndex.find(name);
-    return found == registryIndex.end() ? registry.size() : found->second;
+    const uint32_t position = LookUpName(name, HashName(name));
+    return position == kNoBlock ? registry.size() : position;
 }
 
 std::size_t NumShdrInfos()
@@ -187,31 +393,29 @@ const ShdrInfo& GetShdrInfo(std::size_t position)
 
 bool LoadShaderSource(const std::string& fileName)
 {
-    LineReader file(fileName);
+    BlockText blockText;
+    LineReader file(fileName, blockText);
     if (!file.IsOpen()) {
         std::cerr << "GlShaderMgr::LoadShaderSource: Failed to open shader source file "
                   << fileName << "." << std::endl;
         return false;
     }
     const std::size_t baseline = registry.size();
-    // The open block's text is gathered in one buffer, reused from block to block, and
-    // handed to the block when it closes or the reading stops: a block's text is
-    // then allocated once instead of growing line by line.
+    // The open block's text is handed to the block when it closes or the reading
+    // stops, so that a block's text is allocated once instead of growing line by line.
     bool blockOpen = false;
-    std::string blockText;
     const auto closeBlock = [&] {
         if (blockOpen)
-            registry.back().sourceCode = blockText;
-        blockText.clear();
+            blockText.MoveInto(registry.back().sourceCode);
         blockOpen = false;
     };
     long lineNumber = 1;
     std::string_view line;
     for (; file.Next(line); ++lineNumber) {
         std::size_t pos = 0;
-        const std::string_view token = FirstTokenIfMarker(line, pos);
-        const bool beginLine = StartsWith(token, "#beginglsl");
-        const bool endLine = !beginLine && StartsWith(token, "#endglsl");
+        const LineKind kind = ClassifyLine(line, pos);
+        const bool beginLine = kind == LineKind::kBegin;
+        const bool endLine = kind == LineKind::kEnd;
         if (beginLine && blockOpen) {
             closeBlock();
             std::cerr << "GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading "
@@ -222,8 +426,7 @@ bool LoadShaderSource(const std::string& fileName)
         }
         if (beginLine) {
             std::string typeName(NextToken(line, pos));
-            const std::string blockName(NextToken(line, pos));
-            if (!AllocateShdrInfo(typeName, blockName)) {
+            if (!RegisterBlock(typeName, NextToken(line, pos))) {
                 PrintErrorLine(lineNumber, fileName);
                 return false;
             }
@@ -236,7 +439,7 @@ bool LoadShaderSource(const std::string& fileName)
         } else if (endLine) {
             closeBlock();
         } else if (blockOpen) {
-            blockText.append(line).push_back('\n');
+            blockText.Add(line, file.NewlineFollows());
         }
     }
     const bool endedInBlock = blockOpen;
@@ -319,8 +522,9 @@ GLuint CheckLinkStatus(GLuint program)
 
 void ResetRegistryForTesting()
 {
-    registry.clear();
-    registryIndex.clear();
+    // The memory goes too, so that the next load starts as the first load of a run does.
+    registry = {};
+    indexSlots = {};
 }
 
 }  // namespace GlShaderMgr

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,53 @@ TEST_F(Loader, ShippedShaderFileLoadsCleanly)
     EXPECT_EQ(GetShdrInfo(fragment).shaderType, 1);
     EXPECT_FALSE(GetShdrInfo(vertex).sourceCode.empty());
     EXPECT_FALSE(GetShdrInfo(fragment).sourceCode.empty());
+}
+
+// A file of several megabytes, far larger than what the loader reads at a time, with
+// blocks from empty to thousands of lines, lines up to 300 kB, LF and CRLF line ends
+// mixed, carriage returns and NUL bytes inside lines, and commentary between blocks:
+// every block's text is exactly its lines, however they fall across the reads.
+TEST_F(Loader, LargeFileKeepsEveryBlockExactly)
+{
+    std::mt19937 random(20261222);
+    const auto below = [&random](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    const std::string alphabet = "abcXYZ019 \t{};=#\r"s + '\0';
+    const auto textLine = [&] {
+        // Long lines now and then; a line never begins with a marker's '#'.
+        const std::size_t length = below(20) == 0 ? below(300000) : below(120);
+        std::string line = "v";
+        for (std::size_t i = 0; i < length; ++i)
+            line += alphabet[below(alphabet.size())];
+        if (line.back() == '\r')
+            line.back() = 'r';
+        return line;
+    };
+    const auto lineEnd = [&] { return below(3) == 0 ? "\r\n"s : "\n"s; };
+
+    std::string file;
+    std::vector<Block> expected;
+    for (int block = 0; file.size() < 6000000; ++block) {
+        file += "commentary " + std::to_string(block) + lineEnd();
+        const std::string name = "block_" + std::to_string(block);
+        file += "#beginglsl codeblock " + name + lineEnd();
+        const std::size_t lines = below(4) == 0 ? below(4000) : below(6);
+        std::string text;
+        for (std::size_t i = 0; i < lines; ++i) {
+            const std::string line = textLine();
+            file += line + lineEnd();
+            text += line + '\n';
+        }
+        file += "#endglsl" + lineEnd();
+        expected.push_back({3, name, text});
+    }
+    const std::string fileName = dir.Write("large.glsl", file);
+
+    bool result = false;
+    EXPECT_EQ(LoadCapturingStderr(fileName, result), "");
+    EXPECT_TRUE(result);
+    ExpectRegistry(expected);
 }
 
 }  // namespace

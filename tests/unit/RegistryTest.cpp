@@ -215,4 +215,33 @@ TEST_F(Registry, LookupOfAbsentNamesGivesTheEndPosition)
     }
 }
 
+// A registry large enough that its name index grows many times: every name keeps its
+// position through each growth, look-alike names stay apart, and every duplicate is
+// still caught.
+TEST_F(Registry, ManyNamesKeepTheirPositionsAsTheIndexGrows)
+{
+    const std::size_t count = 20000;
+    const auto nameOf = [](std::size_t i) {
+        // Names that share long prefixes and differ in case or in one late byte.
+        return (i % 2 ? "Block_" : "block_") + std::to_string(i / 2) + std::string(i % 3, '\0');
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        ASSERT_TRUE(Allocate("codeblock", nameOf(i))) << i;
+
+    ASSERT_EQ(NumShdrInfos(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(FindShdrInfo(nameOf(i)), i) << i;
+        ASSERT_EQ(GetShdrInfo(i).name, nameOf(i)) << i;
+    }
+    using namespace std::string_literals;
+    for (const std::string& absent : {"block_"s, "block_10000"s, "BLOCK_1"s, "block_1"s,
+                                      "block_1\0"s, "block_1\0\0\0"s})
+        EXPECT_EQ(FindShdrInfo(absent), count) << absent;
+    ::testing::internal::CaptureStderr();
+    const bool again = Allocate("codeblock", nameOf(count / 2 + 1));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(again);
+    EXPECT_EQ(NumShdrInfos(), count);
+}
+
 }  // namespace
