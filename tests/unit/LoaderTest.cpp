@@ -1,10 +1,8 @@
 // The shader source file loader: markers, tokens, the text kept for each block, the
 // line numbers of format errors, and loading several files one after another.
+#include "LoaderSupport.h"
 #include "RegistryFixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
@@ -14,41 +12,7 @@ namespace {
 
 using namespace std::string_literals;
 using GlShaderMgr::GetShdrInfo;
-using GlShaderMgr::LoadShaderSource;
 using GlShaderMgr::NumShdrInfos;
-
-const std::string kBeginInBlock =
-    "GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading source code.\n";
-const std::string kEndWithoutBlock = "GlShaderMgr::LoadShaderSource: Unexpected #endglsl encountered.\n";
-const std::string kEofInBlock =
-    "GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing #endglsl.\n";
-const std::string kNoBlock = "GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!\n";
-
-std::string InvalidType(const std::string& lowered)
-{
-    return "GlShaderMgr::AllocateShdrInfo: Invalid shader type name `" + lowered + "'.\n";
-}
-
-std::string Duplicate(const std::string& name)
-{
-    return "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `" + name + "'.\n";
-}
-
-// The error line for line n of the file; {F} stands for the file name until the
-// expected text is checked.
-std::string ErrorLine(int n)
-{
-    return "     Error on line " + std::to_string(n) + " of {F}.\n";
-}
-
-std::string ReplaceFileName(std::string text, const std::string& fileName)
-{
-    const std::string placeholder = "{F}";
-    for (std::size_t at = text.find(placeholder); at != std::string::npos;
-         at = text.find(placeholder, at + fileName.size()))
-        text.replace(at, placeholder.size(), fileName);
-    return text;
-}
 
 std::string WithCrlf(const std::string& text)
 {
@@ -61,82 +25,8 @@ std::string WithCrlf(const std::string& text)
     return out;
 }
 
-struct Block {
-    int32_t type;
-    std::string name;
-    std::string sourceCode;
-};
-
-// Checks the whole registry against the expected blocks, in order.
-void ExpectRegistry(const std::vector<Block>& expected)
-{
-    ASSERT_EQ(NumShdrInfos(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE("block " + std::to_string(i));
-        const ShdrInfo& info = GetShdrInfo(i);
-        EXPECT_EQ(info.shaderType, expected[i].type);
-        EXPECT_EQ(info.name, expected[i].name);
-        EXPECT_EQ(info.sourceCode, expected[i].sourceCode);
-        EXPECT_EQ(info.shaderId, 0u);
-    }
-}
-
-// A private directory for the files one test writes, removed afterwards.
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-    {
-        std::string pattern = ::testing::TempDir() + "skitterdrift_loader_XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
-            path = pattern;
-    }
-    ~ScratchDirectory()
-    {
-        if (!path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    bool Ok() const { return !path.empty(); }
-
-    // Writes bytes to a file of the directory and returns its path.
-    std::string Write(const std::string& fileName, const std::string& bytes) const
-    {
-        const std::string filePath = path + "/" + fileName;
-        std::ofstream out(filePath, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        EXPECT_TRUE(out.good()) << "cannot write " << filePath;
-        return filePath;
-    }
-
-    std::string path;
-};
-
-// Loads fileName and returns what it printed on standard error.
-std::string LoadCapturingStderr(const std::string& fileName, bool& result)
-{
-    ::testing::internal::CaptureStderr();
-    result = LoadShaderSource(fileName);
-    return ::testing::internal::GetCapturedStderr();
-}
-
 // ---------------------------------------------------------------------------------------
 // One file per row.
-
-struct LoaderCase {
-    const char* label;
-    std::string bytes;           // the whole file
-    bool result;                 // what LoadShaderSource returns
-    std::vector<Block> blocks;   // the registry afterwards
-    std::string stderrText;      // with {F} for the file name
-};
-
-// Printed as its label, which keeps test names and failure messages readable.
-void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.label; }
 
 const std::string kWellFormed =
     "Commentary before the first block is ignored.\n"
@@ -154,7 +44,7 @@ const std::vector<Block> kWellFormedBlocks = {
     {1, "fragmentShader_ColorOnly", "out vec4 color;\n"},
 };
 
-const LoaderCase kLoaderCases[] = {
+const FileCase kFileCases[] = {
     // Markers.
     {"well_formed_file", kWellFormed, true, kWellFormedBlocks, ""},
     {"begin_marker_with_letters_attached", "#beginglslXYZ vertexshader a\nx\n#endglsl\n", true,
@@ -256,24 +146,14 @@ const LoaderCase kLoaderCases[] = {
      true, {{0, "a", ""}}, ""},
 };
 
-class LoaderFile : public EmptyRegistryParamTest<LoaderCase> {};
+class LoaderFile : public EmptyRegistryParamTest<FileCase> {};
 
 TEST_P(LoaderFile, RegistersBlocksAndReportsErrors)
 {
-    const LoaderCase& c = GetParam();
-    ScratchDirectory dir;
-    ASSERT_TRUE(dir.Ok());
-    const std::string fileName = dir.Write("blocks.glsl", c.bytes);
-
-    bool result = !c.result;
-    const std::string err = LoadCapturingStderr(fileName, result);
-
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(err, ReplaceFileName(c.stderrText, fileName));
-    ExpectRegistry(c.blocks);
+    ExpectFileCase(GetParam(), "skitterdrift_loader");
 }
 
-INSTANTIATE_TEST_SUITE_P(Loader, LoaderFile, ::testing::ValuesIn(kLoaderCases),
+INSTANTIATE_TEST_SUITE_P(Loader, LoaderFile, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------------------
@@ -287,7 +167,7 @@ protected:
         ASSERT_TRUE(dir.Ok());
     }
 
-    ScratchDirectory dir;
+    ScratchDirectory dir{"skitterdrift_loader"};
 };
 
 TEST_F(Loader, MissingFilePrintsOnlyTheOpenFailure)
