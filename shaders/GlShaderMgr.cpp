@@ -68,19 +68,19 @@ void PlaceInIndex(std::vector<IndexSlot>& slots, const IndexSlot& entry)
     slots[slot] = entry;
 }
 
-// Enters a block whose name is not in the index yet.
-void AddToIndex(uint32_t hash, uint32_t position)
+// Makes room in the index for one more block; the only step of a registration that
+// may run out of memory before the registry itself grows.
+void MakeRoomInIndex()
 {
-    if (2 * (std::size_t{position} + 1) > indexSlots.size()) {
-        std::vector<IndexSlot> larger(std::max<std::size_t>(16, 2 * indexSlots.size()),
-                                      IndexSlot{0, kNoBlock});
-        for (const IndexSlot& entry : indexSlots) {
-            if (entry.position != kNoBlock)
-                PlaceInIndex(larger, entry);
-        }
-        indexSlots.swap(larger);
+    if (2 * (registry.size() + 1) <= indexSlots.size())
+        return;
+    std::vector<IndexSlot> larger(std::max<std::size_t>(16, 2 * indexSlots.size()),
+                                  IndexSlot{0, kNoBlock});
+    for (const IndexSlot& entry : indexSlots) {
+        if (entry.position != kNoBlock)
+            PlaceInIndex(larger, entry);
     }
-    PlaceInIndex(indexSlots, IndexSlot{hash, position});
+    indexSlots.swap(larger);
 }
 
 // isspace() in the C locale: space, and tab, line feed, vertical tab, form feed, carriage
@@ -220,7 +220,7 @@ public:
 
     bool IsOpen() const { return file != nullptr; }
     // The reading stopped at an error rather than at the end of the file.
-    bool HadReadError() const { return outOfMemory || std::ferror(file) != 0; }
+    bool HadReadError() const { return std::ferror(file) != 0; }
 
     // The next line without its newline; false at the end of the file or on a read
     // error. The line stays valid until the next call. A carriage return before the
@@ -263,7 +263,7 @@ private:
 
     // Moves the unfinished line to the front of the buffer and reads more after it,
     // growing the buffer when the line leaves too little room. False when nothing
-    // more can be read.
+    // more can be read. Throws std::bad_alloc when a line does not fit in memory.
     bool Refill()
     {
         if (atEnd)
@@ -272,11 +272,7 @@ private:
         const std::size_t kept = filled - start;
         if (capacity - kept < kChunkBytes) {
             const std::size_t grown = std::max(capacity * 2, kept + kChunkBytes);
-            std::unique_ptr<char[]> larger(new (std::nothrow) char[grown]);
-            if (!larger) {
-                outOfMemory = atEnd = true;
-                return false;
-            }
+            std::unique_ptr<char[]> larger(new char[grown]);
             if (kept > 0)
                 std::memcpy(larger.get(), buffer.get() + start, kept);
             buffer = std::move(larger);
@@ -301,7 +297,6 @@ private:
     std::size_t filled = 0;         // bytes of buffer that hold file data
     bool newlineFollows = false;    // see NewlineFollows()
     bool atEnd = false;             // the last read found the end of the file or failed
-    bool outOfMemory = false;       // a line was too long for the memory left
 };
 
 // What tells the compile check from the link check.
@@ -362,8 +357,10 @@ bool RegisterBlock(std::string& typeName, std::string_view blockName)
                   << blockName << "'." << std::endl;
         return false;
     }
-    AddToIndex(hash, static_cast<uint32_t>(registry.size()));
+    // In this order a lack of memory leaves the registry and its index as they were.
+    MakeRoomInIndex();
     registry.push_back(ShdrInfo{typeCode, std::string(blockName), {}, 0});
+    PlaceInIndex(indexSlots, IndexSlot{hash, static_cast<uint32_t>(registry.size() - 1)});
     return true;
 }
 
@@ -391,15 +388,12 @@ const ShdrInfo& GetShdrInfo(std::size_t position)
     return registry[position];
 }
 
-bool LoadShaderSource(const std::string& fileName)
+namespace {
+
+// The body of LoadShaderSource, once the file is open; lineNumber follows the reading.
+bool ReadBlocks(LineReader& file, BlockText& blockText, const std::string& fileName,
+                long& lineNumber)
 {
-    BlockText blockText;
-    LineReader file(fileName, blockText);
-    if (!file.IsOpen()) {
-        std::cerr << "GlShaderMgr::LoadShaderSource: Failed to open shader source file "
-                  << fileName << "." << std::endl;
-        return false;
-    }
     const std::size_t baseline = registry.size();
     // The open block's text is handed to the block when it closes or the reading
     // stops, so that a block's text is allocated once instead of growing line by line.
@@ -409,7 +403,6 @@ bool LoadShaderSource(const std::string& fileName)
             blockText.MoveInto(registry.back().sourceCode);
         blockOpen = false;
     };
-    long lineNumber = 1;
     std::string_view line;
     for (; file.Next(line); ++lineNumber) {
         std::size_t pos = 0;
@@ -466,6 +459,30 @@ bool LoadShaderSource(const std::string& fileName)
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool LoadShaderSource(const std::string& fileName)
+{
+    BlockText blockText;
+    LineReader file(fileName, blockText);
+    if (!file.IsOpen()) {
+        std::cerr << "GlShaderMgr::LoadShaderSource: Failed to open shader source file "
+                  << fileName << "." << std::endl;
+        return false;
+    }
+    long lineNumber = 1;
+    try {
+        return ReadBlocks(file, blockText, fileName, lineNumber);
+    } catch (const std::bad_alloc&) {
+        // A line or a block too large for the memory left stops the reading where it
+        // is, like any other error; the open block keeps no text.
+        std::cerr << "GlShaderMgr::LoadShaderSource: Not enough memory to read shader source file "
+                  << fileName << "." << std::endl;
+        PrintErrorLine(lineNumber, fileName);
+        return false;
+    }
 }
 
 GLuint CompileShader(const char* name)

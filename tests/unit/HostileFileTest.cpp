@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -534,6 +536,37 @@ TEST_F(HostileFile, FileWithoutReadPermissionCannotBeOpened)
     ExpectCleanExit(outcome);
     EXPECT_EQ(outcome.report, "locked: false\nreadable: true\n" + DescribeBlocks({{0, "a", "x\n"}}));
     EXPECT_EQ(outcome.stderrText, kOpenFailure + locked + ".\n");
+}
+
+// A line too long for the memory left: the loader says so at that line and returns
+// false; the block opened before it stays registered. The child's address space is
+// limited to a little more than it uses, and the long line is a hole of a sparse file.
+TEST_F(HostileFile, LineBeyondTheMemoryLeftStopsTheReadingAtThatLine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than such a limit allows";
+#endif
+    const std::string fileName = dir.Write("huge.glsl", "#beginglsl vertexshader a\nx\n");
+    ASSERT_EQ(::truncate(fileName.c_str(), off_t{4} << 30), 0) << std::strerror(errno);
+
+    const ChildOutcome outcome = RunInChild([&]() -> std::string {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        unsigned long long sizeKiB = 0;
+        while (std::getline(status, line) && sizeKiB == 0)
+            std::sscanf(line.c_str(), "VmSize: %llu kB", &sizeKiB);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = (sizeKiB + 256 * 1024) * 1024;
+        if (sizeKiB == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            return ErrnoText("cannot limit the address space");
+        return LoadAndDescribe(fileName);
+    });
+
+    ExpectCleanExit(outcome);
+    EXPECT_EQ(outcome.report, "false\n" + DescribeBlocks({{0, "a", ""}}));
+    EXPECT_EQ(outcome.stderrText,
+              "GlShaderMgr::LoadShaderSource: Not enough memory to read shader source file " +
+                  fileName + ".\n     Error on line 3 of " + fileName + ".\n");
 }
 
 }  // namespace
