@@ -1,0 +1,6 @@
+// shaders
+#beginglsl vertexshader a
+x
+#beginglsl fragmentshader b
+y
+#endglsl

@@ -1,0 +1,2 @@
+#beginglsl vertexshader a
+#beginglsl bogus b

@@ -1,0 +1,4 @@
+commentary
+#beginglsl
+x
+#endglsl

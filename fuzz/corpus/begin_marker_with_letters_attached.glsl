@@ -1,0 +1,3 @@
+#beginglslXYZ vertexshader a
+x
+#endglsl

@@ -1,0 +1,2 @@
+#beginglsl vertexshader a
+#endglsl

@@ -1,0 +1,6 @@
+#beginglsl vertexshader a
+xy
+z
+
+w
+#endglsl

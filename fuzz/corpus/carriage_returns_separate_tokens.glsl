@@ -1,0 +1,2 @@
+#beginglslfragmentshadercr_nameextra
+#endglsl

@@ -1,0 +1,6 @@
+#beginglsl vertexshader a
+x
+#endglsl
+#beginglsl fragmentshader a
+y
+#endglsl

@@ -1,0 +1,6 @@
+#beginglsl vertexshader a
+x
+#endglsl
+#endglsl
+#beginglsl vertexshader b
+#endglsl

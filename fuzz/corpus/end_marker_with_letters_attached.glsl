@@ -1,0 +1,3 @@
+#beginglsl vertexshader a
+x
+#endglslxyz

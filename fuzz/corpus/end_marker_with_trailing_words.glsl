@@ -1,0 +1,4 @@
+#beginglsl vertexshader a
+x
+#endglsl of a, more words
+y

@@ -1,0 +1,1 @@
+#beginglsl vertexshader a

@@ -1,0 +1,4 @@
+c
+#beginglsl vertexshader a
+x
+y

@@ -1,0 +1,6 @@
+#beginglsl vertexshader a
+x
+#endglsl
+#beginglsl Foo b
+y
+#endglsl

@@ -1,0 +1,3 @@
+#beginglsl vertexshader 	 
+x
+#endglsl

@@ -1,0 +1,4 @@
+#begin vertexshader b
+#BEGINGLSL vertexshader d
+#endgls
+#ENDGLSL

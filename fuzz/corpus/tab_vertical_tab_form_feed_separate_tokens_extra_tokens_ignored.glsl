@@ -1,0 +1,3 @@
+#beginglsl	VertexShadertabbedextra tokens	here
+x
+#endglsl

@@ -1,0 +1,7 @@
+#beginglsl vertexshader a
+    indented;
+	tabbed;  
+
+   
+last;
+#endglsl

@@ -1,0 +1,8 @@
+#beginglsl VERTEXSHADER v
+#endglsl
+#beginglsl FragmentShader f
+#endglsl
+#beginglsl geometrySHADER g
+#endglsl
+#beginglsl CodeBlock c
+#endglsl
