@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 
 namespace {
 
@@ -16,15 +17,34 @@ struct Call {
     std::string result;     // the returned value, or ""
 };
 
-// One call a line, as "apitrace dump --call-nos=false --multiline=false" prints them.
+// One call a line, as "apitrace dump --call-nos=false --multiline=false" prints them:
+// name(arguments), then " = result" when there is one, then " // fake" for a call that
+// apitrace made up. Read by hand rather than with std::regex, whose matcher recurses
+// once a character and runs out of stack on the line that holds the shader text.
 std::vector<Call> ParseDump(const std::string& dump)
 {
-    const std::regex callLine(R"(^(gl\w+)\((.*)\)(?: = (.*?))?(?: // fake)?$)");
+    const std::string fake = " // fake";
     std::vector<Call> calls;
-    for (const std::string& line : SplitLines(dump)) {
-        std::smatch match;
-        if (std::regex_match(line, match, callLine))
-            calls.push_back(Call{match[1], match[2], match[3]});
+    for (std::string line : SplitLines(dump)) {
+        if (line.size() >= fake.size() && line.compare(line.size() - fake.size(), fake.size(), fake) == 0)
+            line.resize(line.size() - fake.size());
+        const std::size_t open = line.find('(');
+        const bool named = open != std::string::npos && open > 2 && line.compare(0, 2, "gl") == 0 &&
+                           std::all_of(line.begin(), line.begin() + open, [](unsigned char c) {
+                               return std::isalnum(c) || c == '_';
+                           });
+        if (!named)
+            continue;
+        // The arguments end at the last ")" that ends the line, or else at the last
+        // one followed by " = ".
+        if (line.back() == ')') {
+            calls.push_back(Call{line.substr(0, open), line.substr(open + 1, line.size() - open - 2), ""});
+            continue;
+        }
+        const std::size_t close = line.rfind(") = ");
+        if (close != std::string::npos && close > open)
+            calls.push_back(Call{line.substr(0, open), line.substr(open + 1, close - open - 1),
+                                 line.substr(close + 4)});
     }
     return calls;
 }

@@ -544,7 +544,8 @@ TEST_F(HostileFile, FileWithoutReadPermissionCannotBeOpened)
 TEST_F(HostileFile, LineBeyondTheMemoryLeftStopsTheReadingAtThatLine)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves far more address space than such a limit allows";
+    GTEST_SKIP() << "AddressSanitizer treats running out of memory as a fatal error and never "
+                    "throws std::bad_alloc";
 #endif
     const std::string fileName = dir.Write("huge.glsl", "#beginglsl vertexshader a\nx\n");
     ASSERT_EQ(::truncate(fileName.c_str(), off_t{4} << 30), 0) << std::strerror(errno);
