@@ -19,8 +19,8 @@ namespace GlShaderMgr {
 namespace {
 
 // Type names by type code; a block's type code indexes both tables.
-const std::string shaderTypeNames[] = {"vertexshader", "fragmentshader", "geometryshader",
-                                       "codeblock"};
+constexpr std::string_view shaderTypeNames[] = {"vertexshader", "fragmentshader",
+                                                "geometryshader", "codeblock"};
 // OpenGL shader types of the compilable type codes (a code block has none).
 const GLenum shaderTypeEnums[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER};
 
@@ -336,21 +336,35 @@ GLuint CheckStatus(GLuint object, const StatusCheck& check)
     return 0;
 }
 
-// AllocateShdrInfo for a name that need not be a string of its own yet.
-bool RegisterBlock(std::string& typeName, std::string_view blockName)
+// The type code of a type name as it is in the table, or kNoType.
+constexpr int32_t kNoType = kCodeBlockType + 1;
+int32_t TypeCodeOf(std::string_view typeName)
+{
+    int32_t typeCode = 0;
+    while (typeCode <= kCodeBlockType && typeName != shaderTypeNames[typeCode])
+        ++typeCode;
+    return typeCode;
+}
+
+// The type code of a type name, which is lowered in place first (A to Z only); prints
+// the reason and gives kNoType when the lowered name is not in the table.
+int32_t LowerToTypeCode(std::string& typeName)
 {
     for (char& c : typeName) {
         if (static_cast<unsigned char>(c - 'A') < 26)
             c = static_cast<char>(c - 'A' + 'a');
     }
-    int32_t typeCode = 0;
-    while (typeCode <= kCodeBlockType && typeName != shaderTypeNames[typeCode])
-        ++typeCode;
-    if (typeCode > kCodeBlockType) {
+    const int32_t typeCode = TypeCodeOf(typeName);
+    if (typeCode == kNoType) {
         std::cerr << "GlShaderMgr::AllocateShdrInfo: Invalid shader type name `" << typeName
                   << "'." << std::endl;
-        return false;
     }
+    return typeCode;
+}
+
+// AllocateShdrInfo once the type name has given its type code.
+bool RegisterBlock(int32_t typeCode, std::string_view blockName)
+{
     const uint32_t hash = HashName(blockName);
     if (LookUpName(blockName, hash) != kNoBlock) {
         std::cerr << "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `"
@@ -368,7 +382,8 @@ bool RegisterBlock(std::string& typeName, std::string_view blockName)
 
 bool AllocateShdrInfo(std::string& typeName, const std::string& blockName)
 {
-    return RegisterBlock(typeName, blockName);
+    const int32_t typeCode = LowerToTypeCode(typeName);
+    return typeCode != kNoType && RegisterBlock(typeCode, blockName);
 }
 
 std::size_t FindShdrInfo(const std::string& name)
@@ -418,8 +433,14 @@ bool ReadBlocks(LineReader& file, BlockText& blockText, const std::string& fileN
             return false;
         }
         if (beginLine) {
-            std::string typeName(NextToken(line, pos));
-            if (!RegisterBlock(typeName, NextToken(line, pos))) {
+            // Shader files write type names in lower case: those need no copy to lower.
+            const std::string_view typeToken = NextToken(line, pos);
+            int32_t typeCode = TypeCodeOf(typeToken);
+            if (typeCode == kNoType) {
+                std::string typeName(typeToken);
+                typeCode = LowerToTypeCode(typeName);
+            }
+            if (typeCode == kNoType || !RegisterBlock(typeCode, NextToken(line, pos))) {
                 PrintErrorLine(lineNumber, fileName);
                 return false;
             }
