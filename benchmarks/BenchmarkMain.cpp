@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             settings.rounds = 1;
+            settings.framePassRounds = 1;
             settings.loadFileBytes = 1000000;
             settings.loadManyBlocks = 5000;
             settings.peakMemoryResets = 2;

@@ -68,7 +68,7 @@ bool BenchmarkFramePass(GLFWwindow* window, const BenchmarkSettings& settings)
     // The first frame draws from the arrays and each program's first draw may build
     // driver code: one untimed round.
     TakeTurns(1, cases);
-    const auto seconds = TakeTurns(settings.rounds, cases);
+    const auto seconds = TakeTurns(settings.framePassRounds, cases);
     if (glGetError() != GL_NO_ERROR) {
         std::fprintf(stderr, "the frame pass raised an OpenGL error\n");
         return false;
@@ -76,7 +76,7 @@ bool BenchmarkFramePass(GLFWwindow* window, const BenchmarkSettings& settings)
 
     PrintSection("Frame pass: RenderFrame of " + std::to_string(kNumVertices) +
                  " vertices, running, with glFinish; rounds: " +
-                 std::to_string(settings.rounds));
+                 std::to_string(settings.framePassRounds));
     PrintFigure("project shader", "ms", Summarise(Scaled(seconds[0], 1e3)));
     PrintFigure("minimal shader", "ms", Summarise(Scaled(seconds[1], 1e3)));
     PrintFigure("buffer copy of the same bytes", "ms", Summarise(Scaled(seconds[2], 1e3)));

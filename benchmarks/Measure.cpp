@@ -21,7 +21,10 @@ std::vector<std::vector<double>> TakeTurns(int rounds, const std::vector<TimedCa
 {
     std::vector<std::vector<double>> seconds(cases.size());
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t which = 0; which < cases.size(); ++which) {
+        for (std::size_t turn = 0; turn < cases.size(); ++turn) {
+            // Every other round runs the cases backwards, so that a load that grows or
+            // fades during a round weighs on the first and the last case alike.
+            const std::size_t which = round % 2 == 0 ? turn : cases.size() - 1 - turn;
             if (cases[which].prepare)
                 cases[which].prepare();
             const auto start = std::chrono::steady_clock::now();

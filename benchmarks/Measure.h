@@ -22,7 +22,8 @@ struct TimedCase {
     std::function<void()> run;
 };
 
-// Runs every case once per round, in order; the seconds of each run, by case.
+// Runs every case once per round, in order and backwards in turn; the seconds of each
+// run, by case.
 std::vector<std::vector<double>> TakeTurns(int rounds, const std::vector<TimedCase>& cases);
 
 // Element by element: numerator[i] / denominator[i].
