@@ -9,7 +9,7 @@
 
 struct BenchmarkSettings {
     int rounds = 11;                       // timed runs of each case
-    int framePassRounds = 21;              // the same for the frame pass, which the
+    int framePassRounds = 31;              // the same for the frame pass, which the
                                            // driver's threads make the noisiest
     std::size_t loadFileBytes = 20000000;  // size of each generated shader file
     std::size_t loadManyBlocks = 100000;   // blocks in the file of many small blocks
