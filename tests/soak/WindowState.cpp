@@ -19,28 +19,30 @@ void SetWmState(Display* display, Window window, long state)
                     reinterpret_cast<const unsigned char*>(data), 2);
 }
 
-}  // namespace
-
-bool MinimiseWindow(unsigned long window)
+// Maps or unmaps the window and sets the state a window manager would give it.
+bool ChangeWindowState(unsigned long window, bool mapped, long state)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false;
-    XUnmapWindow(display, window);
-    SetWmState(display, window, IconicState);
+    if (mapped)
+        XMapWindow(display, window);
+    else
+        XUnmapWindow(display, window);
+    SetWmState(display, window, state);
     XSync(display, False);
     XCloseDisplay(display);
     return true;
 }
 
+}  // namespace
+
+bool MinimiseWindow(unsigned long window)
+{
+    return ChangeWindowState(window, false, IconicState);
+}
+
 bool RestoreWindow(unsigned long window)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-    XMapWindow(display, window);
-    SetWmState(display, window, NormalState);
-    XSync(display, False);
-    XCloseDisplay(display);
-    return true;
+    return ChangeWindowState(window, true, NormalState);
 }
