@@ -94,9 +94,12 @@ void SetupWindowState(GLFWwindow* window)
     glfwSetKeyCallback(window, KeyCallback);
     glfwSetCursorPosCallback(window, CursorPosCallback);
     glfwSetWindowSizeCallback(window, WindowSizeCallback);
-    glViewport(0, 0, kInitialWidth, kInitialHeight);
-    windowWidth = kInitialWidth;
-    windowHeight = kInitialHeight;
+    // On a high-density display the 800 x 600 window has a larger framebuffer, and no
+    // framebuffer-size event comes to say so until the window is resized.
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    FramebufferSizeCallback(window, framebufferWidth, framebufferHeight);
     glfwGetWindowSize(window, &windowScreenWidth, &windowScreenHeight);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_PROGRAM_POINT_SIZE);

@@ -29,8 +29,8 @@ std::string DescribeMissingFeatures(GLenum glewError, bool hasOpenGL30, bool has
 // cannot run the program (no OpenGL 3.0 or no GL_ARB_transform_feedback2).
 bool StartOpenGL(GLFWwindow* window);
 
-// Registers the input callbacks, sets the viewport, remembers the framebuffer size
-// and enables the fixed OpenGL state.
+// Registers the input callbacks, sets the viewport to the framebuffer's size as GLFW
+// reports it now, remembers that size and enables the fixed OpenGL state.
 void SetupWindowState(GLFWwindow* window);
 
 // Keeps the viewport and the remembered size in step with the framebuffer.

@@ -269,14 +269,7 @@ TEST_F(AnimationTest, FramebufferSizeSetsViewportAndCursorMappingDegeneratesToTh
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         FramebufferSizeCallback(window, c.width, c.height);
-        GLint viewport[4] = {-1, -1, -1, -1};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        EXPECT_EQ(viewport[0], 0);
-        EXPECT_EQ(viewport[1], 0);
-        EXPECT_EQ(viewport[2], c.width);
-        EXPECT_EQ(viewport[3], c.height);
-        EXPECT_EQ(windowWidth, uint32_t(c.width));
-        EXPECT_EQ(windowHeight, uint32_t(c.height));
+        ExpectFramebufferState(c.width, c.height);
 
         float mouse[2] = {NAN, NAN};
         CursorPosCallback(window, c.x, c.y);

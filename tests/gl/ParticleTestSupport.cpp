@@ -115,6 +115,18 @@ std::string DescribeInvalidRecord(const std::vector<ParticleRecord>& state,
     return {};
 }
 
+void ExpectFramebufferState(int width, int height)
+{
+    GLint viewport[4] = {-1, -1, -1, -1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], width);
+    EXPECT_EQ(viewport[3], height);
+    EXPECT_EQ(windowWidth, static_cast<uint32_t>(width));
+    EXPECT_EQ(windowHeight, static_cast<uint32_t>(height));
+}
+
 int RunSimUniform()
 {
     GLint value = -12345;

@@ -40,6 +40,10 @@ std::string DescribeDifference(const std::vector<ParticleRecord>& a, const std::
 std::string DescribeInvalidRecord(const std::vector<ParticleRecord>& state,
                                   const std::vector<ParticleRecord>& reference);
 
+// Expects the viewport the driver holds and the remembered framebuffer size to be
+// width x height.
+void ExpectFramebufferState(int width, int height);
+
 // Current values of the program's uniforms, read back with glGetUniform.
 int RunSimUniform();
 void MousePosUniform(float* xy);
