@@ -13,6 +13,7 @@
 #include <new>
 #include <string_view>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace GlShaderMgr {
