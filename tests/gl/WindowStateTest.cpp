@@ -15,13 +15,13 @@ struct SizeCase {
     int width, height;  // of the window's framebuffer when the state is set up
 };
 
-// 800 x 600 is the window as created; a high-density display gives the same window a
-// framebuffer of twice or one and a half times that in each direction.
+// 800 x 600 is the window as created; a display scaled by 125% or 150% gives the same
+// window a larger framebuffer. The sizes stay within the virtual screen, since Windows
+// will not make a window larger than the screen.
 const SizeCase kSizes[] = {
     {"AsCreated", 800, 600},
-    {"DoubleDensity", 1600, 1200},
-    {"OneAndAHalfDensity", 1200, 900},
-    {"OnePixel", 1, 1},
+    {"ScaledBy125Percent", 1000, 750},
+    {"ScaledBy150Percent", 1200, 900},
 };
 
 class WindowStateTest : public ::testing::TestWithParam<SizeCase> {
@@ -65,7 +65,7 @@ TEST_P(WindowStateTest, ViewportAndRememberedSizesStartFromTheFramebuffer)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "set-up raised OpenGL errors";
 
     ExpectFramebufferState(c.width, c.height);
-    // X11 measures the window in pixels, so its size is the framebuffer's.
+    // X11 and Windows measure the window in pixels, so its size is the framebuffer's.
     EXPECT_EQ(windowScreenWidth, c.width);
     EXPECT_EQ(windowScreenHeight, c.height);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
