@@ -11,7 +11,7 @@ struct BenchmarkSettings {
     int rounds = 11;                       // timed runs of each case
     int framePassRounds = 31;              // the same for the frame pass, which the
                                            // driver's threads make the noisiest
-    int costCurveRounds = 21;              // the same for each size of the cost curve
+    int costCurveRounds = 31;              // the same for each size of the cost curve
     std::size_t loadFileBytes = 20000000;  // size of each generated shader file
     std::size_t loadManyBlocks = 100000;   // blocks in the file of many small blocks
     int peakMemoryResets = 20;             // resets of the long peak-memory run

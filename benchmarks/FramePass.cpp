@@ -123,6 +123,17 @@ TimedCase FinishedCase(std::function<void()> prepare, std::function<void()> pass
                      [pass = std::move(pass), &timer, &gpuSeconds] { timer.Time(pass, gpuSeconds); }};
 }
 
+// A case timed by the wall clock alone. The copies that bound the passes are timed so:
+// a driver may do them where its timer queries do not look (llvmpipe does them on the
+// calling thread, and its queries read 0 to 0.1 ms for 80 MB).
+TimedCase WallClockCase(std::function<void()> pass)
+{
+    return TimedCase{nullptr, [pass = std::move(pass)] {
+                         pass();
+                         glFinish();
+                     }};
+}
+
 // Runs one untimed round, where first draws build driver code, then the timed rounds;
 // the wall seconds by case, and the GPU seconds of the timed rounds in gpuSeconds.
 std::vector<std::vector<double>> TakeWarmTurns(int rounds, const std::vector<TimedCase>& cases,
@@ -167,7 +178,7 @@ bool BenchmarkFramePass(GLFWwindow* window, const BenchmarkSettings& settings)
         return false;
     const GridCopy grid;
     const GpuTimer timer(settings.hasTimerQueries);
-    std::vector<std::vector<double>> gpuSeconds(3);
+    std::vector<std::vector<double>> gpuSeconds(2);
 
     runAnimation = true;
     singleStep = false;
@@ -184,8 +195,7 @@ bool BenchmarkFramePass(GLFWwindow* window, const BenchmarkSettings& settings)
     const std::vector<TimedCase> cases = {
         frameWith(projectProgram, gpuSeconds[0]), frameWith(minimalProgram, gpuSeconds[1]),
         // The floor: the same copy, timed.
-        FinishedCase(nullptr, [&grid] { grid.Restore(vboIds[currentBuffer], kStateBytes); }, timer,
-                     gpuSeconds[2])};
+        WallClockCase([&grid] { grid.Restore(vboIds[currentBuffer], kStateBytes); })};
     // The first frame draws from the arrays: that is in the untimed round too.
     const auto seconds = TakeWarmTurns(settings.framePassRounds, cases, gpuSeconds);
     if (!ReportedNoError("the frame pass"))
@@ -198,7 +208,7 @@ bool BenchmarkFramePass(GLFWwindow* window, const BenchmarkSettings& settings)
     for (std::size_t i = 0; i < 3; ++i)
         PrintFigure(names[i], "ms", Summarise(Scaled(seconds[i], 1e3)));
     if (settings.hasTimerQueries) {
-        for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 2; ++i)
             PrintFigure(std::string(names[i]) + ", GPU", "ms", Summarise(Scaled(gpuSeconds[i], 1e3)));
     }
     // A frame's time swings by a fifth either way with the driver's threads, so a ratio
@@ -209,7 +219,6 @@ bool BenchmarkFramePass(GLFWwindow* window, const BenchmarkSettings& settings)
     if (settings.hasTimerQueries) {
         PrintRatio("project/minimal, GPU", MedianRatio(gpuSeconds[0], gpuSeconds[1]), Bound::kAtMost,
                    1.10);
-        PrintFigure("project/floor, GPU", "ratio", MedianRatio(gpuSeconds[0], gpuSeconds[2]));
     }
     return true;
 }
@@ -221,7 +230,7 @@ bool BenchmarkCostCurve(GLFWwindow* window, const BenchmarkSettings& settings)
     const GridCopy grid;
     const GpuTimer timer(settings.hasTimerQueries);
     const std::size_t sizes = sizeof(kCurveParticles) / sizeof(kCurveParticles[0]);
-    // Per size: the frame, then the copy of the same bytes.
+    // Per size: the frame, then the copy of the same bytes; only frames have GPU times.
     std::vector<std::vector<double>> gpuSeconds(2 * sizes);
     std::vector<TimedCase> cases;
     for (std::size_t size = 0; size < sizes; ++size) {
@@ -235,8 +244,7 @@ bool BenchmarkCostCurve(GLFWwindow* window, const BenchmarkSettings& settings)
                 glFinish();
             },
             [vertices] { PassOverFirstVertices(vertices); }, timer, gpuSeconds[2 * size]));
-        cases.push_back(FinishedCase(nullptr, [&grid, bytes] { grid.Restore(vboIds[0], bytes); },
-                                     timer, gpuSeconds[2 * size + 1]));
+        cases.push_back(WallClockCase([&grid, bytes] { grid.Restore(vboIds[0], bytes); }));
     }
     const auto seconds = TakeWarmTurns(settings.costCurveRounds, cases, gpuSeconds);
     if (!ReportedNoError("the cost curve"))
@@ -259,15 +267,14 @@ bool BenchmarkCostCurve(GLFWwindow* window, const BenchmarkSettings& settings)
         const std::string label = std::to_string(kCurveParticles[size]) + " particles";
         for (const Clock& clock : clocks) {
             const std::vector<double>& frame = (*clock.seconds)[2 * size];
-            const std::vector<double>& copy = (*clock.seconds)[2 * size + 1];
             PrintFigure(label + clock.suffix, "ms", Summarise(Scaled(frame, 1e3)));
             PrintFigure(label + ", per particle" + clock.suffix, "ns",
                         Summarise(Scaled(frame, 1e9 / particles)));
             PrintFigure(label + ", bytes moved" + clock.suffix, "GB/s",
                         Summarise(Inverted(frame, bytesMoved / 1e9)));
-            PrintFigure(label + ", buffer copy" + clock.suffix, "GB/s",
-                        Summarise(Inverted(copy, bytesMoved / 1e9)));
         }
+        PrintFigure(label + ", buffer copy", "GB/s",
+                    Summarise(Inverted(seconds[2 * size + 1], bytesMoved / 1e9)));
     }
     const double particlesRatio = static_cast<double>(kCurveParticles[kCurveLinearFrom]) /
                                   static_cast<double>(kCurveParticles[kCurveLinearTo]);
