@@ -63,7 +63,7 @@ public:
     GridCopy(const GridCopy&) = delete;
     GridCopy& operator=(const GridCopy&) = delete;
 
-    // Sends the copy of the first bytes of the grid into buffer; finish waits for it.
+    // Sends the copy of the grid's first bytes into buffer; glFinish waits for it.
     void Restore(GLuint buffer, GLsizeiptr bytes) const
     {
         glBindBuffer(GL_COPY_READ_BUFFER, grid);
@@ -124,8 +124,8 @@ TimedCase FinishedCase(std::function<void()> prepare, std::function<void()> pass
 }
 
 // A case timed by the wall clock alone. The copies that bound the passes are timed so:
-// a driver may do them where its timer queries do not look (llvmpipe does them on the
-// calling thread, and its queries read 0 to 0.1 ms for 80 MB).
+// a driver's timer queries need not see a copy at all (llvmpipe's read 0 to 0.1 ms for
+// a copy of 80 MB that takes 11 ms).
 TimedCase WallClockCase(std::function<void()> pass)
 {
     return TimedCase{nullptr, [pass = std::move(pass)] {
