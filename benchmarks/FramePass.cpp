@@ -1,8 +1,10 @@
 // The frame pass: one RenderFrame over all particles with the animation running,
-// finished with glFinish. The project's shader is measured beside a minimal shader of
-// the same contract, which shows what the motion rule itself costs, and beside the
-// driver copying the same bytes from one buffer to another, the floor for a pass that
-// reads and writes the whole state.
+// finished with glFinish and timed by the wall clock and, where the context has timer
+// queries, on the GPU. The project's shader is measured beside a minimal shader of the
+// same contract, which shows what the motion rule itself costs, and beside the driver
+// copying the same bytes from one buffer to another, the floor for a pass that reads
+// and writes the whole state. Its cost curve is the same pass over the first N
+// particles, for N from a quarter of a million to all four million.
 #include "Animation.h"
 #include "Benchmarks.h"
 #include "GlShaderMgr.h"
@@ -10,17 +12,24 @@
 #include "ParticleBuffers.h"
 #include "ParticleProgram.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <filesystem>
 
 namespace {
+
+const GLsizei kCurveParticles[] = {250000, 500000, 1000000, 2000000, 4000000};
+// The two sizes whose cost per particle should agree if the pass is linear.
+const std::size_t kCurveLinearFrom = 2;  // 1,000,000
+const std::size_t kCurveLinearTo = 4;    // 4,000,000
+const double kBytesMovedPerParticle = 2.0 * sizeof(ParticleRecord);  // read and written
 
 // Builds the particle program from the Skitterdrift.glsl in folder and sets it up to
 // advance the state with the cursor off centre; 0 when it did not link.
 GLuint SetupRunningProgram(const std::string& folder)
 {
-    if (chdir(folder.c_str()) != 0) {
+    std::error_code error;
+    std::filesystem::current_path(folder, error);
+    if (error) {
         std::fprintf(stderr, "cannot enter %s\n", folder.c_str());
         return 0;
     }
@@ -35,6 +44,130 @@ GLuint SetupRunningProgram(const std::string& folder)
     return particleProgram;
 }
 
+// The initial grid in a buffer of its own. Every timed frame reads the same state, the
+// initial grid, put into the buffer it reads just before: the driver's work depends on
+// where the particles are (those crowded into one tile are drawn by one of its
+// threads), and the state would otherwise drift from frame to frame and program to
+// program.
+class GridCopy {
+public:
+    GridCopy()
+    {
+        glGenBuffers(1, &grid);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, grid);
+        glBufferData(GL_COPY_WRITE_BUFFER, kStateBytes, nullptr, GL_STATIC_COPY);
+        glBindBuffer(GL_COPY_READ_BUFFER, vboIds[0]);
+        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, kStateBytes);
+    }
+    ~GridCopy() { glDeleteBuffers(1, &grid); }
+    GridCopy(const GridCopy&) = delete;
+    GridCopy& operator=(const GridCopy&) = delete;
+
+    // Sends the copy of the grid's first bytes into buffer; glFinish waits for it.
+    void Restore(GLuint buffer, GLsizeiptr bytes) const
+    {
+        glBindBuffer(GL_COPY_READ_BUFFER, grid);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, bytes);
+    }
+
+private:
+    GLuint grid = 0;
+};
+
+// Times what a pass sends to the driver on the GPU, with a GL_TIME_ELAPSED query,
+// where the context has timer queries.
+class GpuTimer {
+public:
+    explicit GpuTimer(bool available)
+    {
+        if (available)
+            glGenQueries(1, &query);
+    }
+    ~GpuTimer()
+    {
+        if (query != 0)
+            glDeleteQueries(1, &query);
+    }
+    GpuTimer(const GpuTimer&) = delete;
+    GpuTimer& operator=(const GpuTimer&) = delete;
+
+    // Runs pass and waits for it with glFinish; adds its GPU seconds to seconds where
+    // they can be measured.
+    void Time(const std::function<void()>& pass, std::vector<double>& seconds) const
+    {
+        if (query == 0) {
+            pass();
+            glFinish();
+            return;
+        }
+        glBeginQuery(GL_TIME_ELAPSED, query);
+        pass();
+        glEndQuery(GL_TIME_ELAPSED);
+        glFinish();
+        GLuint64 nanoseconds = 0;
+        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &nanoseconds);
+        seconds.push_back(static_cast<double>(nanoseconds) * 1e-9);
+    }
+
+private:
+    GLuint query = 0;
+};
+
+// A case timed by the wall clock around pass and glFinish, and on the GPU into
+// gpuSeconds.
+TimedCase FinishedCase(std::function<void()> prepare, std::function<void()> pass,
+                       const GpuTimer& timer, std::vector<double>& gpuSeconds)
+{
+    return TimedCase{std::move(prepare),
+                     [pass = std::move(pass), &timer, &gpuSeconds] { timer.Time(pass, gpuSeconds); }};
+}
+
+// A case timed by the wall clock alone. The copies that bound the passes are timed so:
+// a driver's timer queries need not see a copy at all (llvmpipe's read 0 to 0.1 ms for
+// a copy of 80 MB that takes 11 ms).
+TimedCase WallClockCase(std::function<void()> pass)
+{
+    return TimedCase{nullptr, [pass = std::move(pass)] {
+                         pass();
+                         glFinish();
+                     }};
+}
+
+// Runs one untimed round, where first draws build driver code, then the timed rounds;
+// the wall seconds by case, and the GPU seconds of the timed rounds in gpuSeconds.
+std::vector<std::vector<double>> TakeWarmTurns(int rounds, const std::vector<TimedCase>& cases,
+                                               std::vector<std::vector<double>>& gpuSeconds)
+{
+    TakeTurns(1, cases);
+    for (std::vector<double>& seconds : gpuSeconds)
+        seconds.clear();
+    return TakeTurns(rounds, cases);
+}
+
+// RenderFrame's pass, running, over the first count vertices of buffer 0, captured
+// into buffer 1.
+void PassOverFirstVertices(GLsizei count)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(particleProgram);
+    glBindVertexArray(vaoIds[0]);
+    glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, tfoIds[1]);
+    glBeginTransformFeedback(GL_POINTS);
+    glDrawArrays(GL_POINTS, 0, count);
+    glEndTransformFeedback();
+    glBindVertexArray(0);
+    glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
+}
+
+bool ReportedNoError(const char* what)
+{
+    if (glGetError() == GL_NO_ERROR)
+        return true;
+    std::fprintf(stderr, "%s raised an OpenGL error\n", what);
+    return false;
+}
+
 }  // namespace
 
 bool BenchmarkFramePass(GLFWwindow* window, const BenchmarkSettings& settings)
@@ -43,66 +176,118 @@ bool BenchmarkFramePass(GLFWwindow* window, const BenchmarkSettings& settings)
     const GLuint minimalProgram = SetupRunningProgram(settings.minimalShaderDir);
     if (projectProgram == 0 || minimalProgram == 0)
         return false;
-
-    // Every timed frame reads the same state, the initial grid, put into the buffer it
-    // reads just before: the driver's work depends on where the particles are (those
-    // crowded into one tile are drawn by one of its threads), and the state would
-    // otherwise drift from frame to frame and program to program.
-    GLuint grid = 0;
-    glGenBuffers(1, &grid);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, grid);
-    glBufferData(GL_COPY_WRITE_BUFFER, kStateBytes, nullptr, GL_STATIC_COPY);
-    glBindBuffer(GL_COPY_READ_BUFFER, vboIds[0]);
-    glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, kStateBytes);
-    const auto restoreGrid = [grid] {
-        glBindBuffer(GL_COPY_READ_BUFFER, grid);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, vboIds[currentBuffer]);
-        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, kStateBytes);
-        glFinish();
-    };
+    const GridCopy grid;
+    const GpuTimer timer(settings.hasTimerQueries);
+    std::vector<std::vector<double>> gpuSeconds(2);
 
     runAnimation = true;
     singleStep = false;
-    const auto frameWith = [window, restoreGrid](GLuint program) {
-        return TimedCase{[window, restoreGrid, program] {
-                             glfwSwapBuffers(window);
-                             particleProgram = program;
-                             restoreGrid();
-                         },
-                         [] {
-                             RenderFrame();
-                             glFinish();
-                         }};
+    const auto frameWith = [&](GLuint program, std::vector<double>& gpu) {
+        return FinishedCase(
+            [window, &grid, program] {
+                glfwSwapBuffers(window);
+                particleProgram = program;
+                grid.Restore(vboIds[currentBuffer], kStateBytes);
+                glFinish();
+            },
+            RenderFrame, timer, gpu);
     };
-    // The floor: the same copy, timed.
-    const TimedCase copyBuffers{nullptr, restoreGrid};
-    const std::vector<TimedCase> cases = {frameWith(projectProgram), frameWith(minimalProgram),
-                                          copyBuffers};
-    // The first frame draws from the arrays and each program's first draw may build
-    // driver code: one untimed round.
-    TakeTurns(1, cases);
-    const auto seconds = TakeTurns(settings.framePassRounds, cases);
-    glDeleteBuffers(1, &grid);
-    if (glGetError() != GL_NO_ERROR) {
-        std::fprintf(stderr, "the frame pass raised an OpenGL error\n");
+    const std::vector<TimedCase> cases = {
+        frameWith(projectProgram, gpuSeconds[0]), frameWith(minimalProgram, gpuSeconds[1]),
+        // The floor: the same copy, timed.
+        WallClockCase([&grid] { grid.Restore(vboIds[currentBuffer], kStateBytes); })};
+    // The first frame draws from the arrays: that is in the untimed round too.
+    const auto seconds = TakeWarmTurns(settings.framePassRounds, cases, gpuSeconds);
+    if (!ReportedNoError("the frame pass"))
         return false;
-    }
 
-    PrintSection("Frame pass: RenderFrame of " + std::to_string(kNumVertices) +
-                 " vertices, running, with glFinish; rounds: " +
-                 std::to_string(settings.framePassRounds));
-    PrintFigure("project shader", "ms", Summarise(Scaled(seconds[0], 1e3)));
-    PrintFigure("minimal shader", "ms", Summarise(Scaled(seconds[1], 1e3)));
-    PrintFigure("buffer copy of the same bytes", "ms", Summarise(Scaled(seconds[2], 1e3)));
+    PrintSection("frame-pass", "Frame pass: RenderFrame of " + std::to_string(kNumVertices) +
+                                   " vertices, running, with glFinish; rounds: " +
+                                   std::to_string(settings.framePassRounds));
+    const char* const names[] = {"project shader", "minimal shader", "buffer copy of the same bytes"};
+    for (std::size_t i = 0; i < 3; ++i)
+        PrintFigure(names[i], "ms", Summarise(Scaled(seconds[i], 1e3)));
+    if (settings.hasTimerQueries) {
+        for (std::size_t i = 0; i < 2; ++i)
+            PrintFigure(std::string(names[i]) + ", GPU", "ms", Summarise(Scaled(gpuSeconds[i], 1e3)));
+    }
     // A frame's time swings by a fifth either way with the driver's threads, so a ratio
     // of two frames of one round says little: the ratio of the two medians is given,
     // with the range of the ratios round by round.
-    const auto medianRatio = [&seconds](std::size_t numerator, std::size_t denominator) {
-        Spread spread = Summarise(Ratios(seconds[numerator], seconds[denominator]));
-        spread.median = Summarise(seconds[numerator]).median / Summarise(seconds[denominator]).median;
-        return spread;
+    PrintRatio("project/minimal", MedianRatio(seconds[0], seconds[1]), Bound::kAtMost, 1.10);
+    PrintFigure("project/floor", "ratio", MedianRatio(seconds[0], seconds[2]));
+    if (settings.hasTimerQueries) {
+        PrintRatio("project/minimal, GPU", MedianRatio(gpuSeconds[0], gpuSeconds[1]), Bound::kAtMost,
+                   1.10);
+    }
+    return true;
+}
+
+bool BenchmarkCostCurve(GLFWwindow* window, const BenchmarkSettings& settings)
+{
+    if (SetupRunningProgram(settings.projectShaderDir) == 0)
+        return false;
+    const GridCopy grid;
+    const GpuTimer timer(settings.hasTimerQueries);
+    const std::size_t sizes = sizeof(kCurveParticles) / sizeof(kCurveParticles[0]);
+    // Per size: the frame, then the copy of the same bytes; only frames have GPU times.
+    std::vector<std::vector<double>> gpuSeconds(2 * sizes);
+    std::vector<TimedCase> cases;
+    for (std::size_t size = 0; size < sizes; ++size) {
+        // The extra vertex comes first in the buffer and is drawn with the particles.
+        const GLsizei vertices = kCurveParticles[size] + 1;
+        const GLsizeiptr bytes = GLsizeiptr{vertices} * GLsizeiptr{sizeof(ParticleRecord)};
+        cases.push_back(FinishedCase(
+            [window, &grid, bytes] {
+                glfwSwapBuffers(window);
+                grid.Restore(vboIds[0], bytes);
+                glFinish();
+            },
+            [vertices] { PassOverFirstVertices(vertices); }, timer, gpuSeconds[2 * size]));
+        cases.push_back(WallClockCase([&grid, bytes] { grid.Restore(vboIds[0], bytes); }));
+    }
+    const auto seconds = TakeWarmTurns(settings.costCurveRounds, cases, gpuSeconds);
+    if (!ReportedNoError("the cost curve"))
+        return false;
+
+    PrintSection("cost-curve", "Cost curve: the frame pass over the first N particles, running, "
+                               "with glFinish; rounds: " +
+                                   std::to_string(settings.costCurveRounds));
+    // Each clock's figures; GPU ones are named so.
+    struct Clock {
+        const std::vector<std::vector<double>>* seconds;
+        std::string suffix;
     };
-    PrintRatio("project/minimal", medianRatio(0, 1), Bound::kAtMost, 1.10);
-    PrintFigure("project/floor", "ratio", medianRatio(0, 2));
+    std::vector<Clock> clocks = {{&seconds, ""}};
+    if (settings.hasTimerQueries)
+        clocks.push_back({&gpuSeconds, ", GPU"});
+    for (std::size_t size = 0; size < sizes; ++size) {
+        const double particles = kCurveParticles[size];
+        const double bytesMoved = (particles + 1.0) * kBytesMovedPerParticle;
+        const std::string label = std::to_string(kCurveParticles[size]) + " particles";
+        for (const Clock& clock : clocks) {
+            const std::vector<double>& frame = (*clock.seconds)[2 * size];
+            PrintFigure(label + clock.suffix, "ms", Summarise(Scaled(frame, 1e3)));
+            PrintFigure(label + ", per particle" + clock.suffix, "ns",
+                        Summarise(Scaled(frame, 1e9 / particles)));
+            PrintFigure(label + ", bytes moved" + clock.suffix, "GB/s",
+                        Summarise(Inverted(frame, bytesMoved / 1e9)));
+        }
+        PrintFigure(label + ", buffer copy", "GB/s",
+                    Summarise(Inverted(seconds[2 * size + 1], bytesMoved / 1e9)));
+    }
+    const double particlesRatio = static_cast<double>(kCurveParticles[kCurveLinearFrom]) /
+                                  static_cast<double>(kCurveParticles[kCurveLinearTo]);
+    const std::string ratioLabel = "per particle, " +
+                                   std::to_string(kCurveParticles[kCurveLinearTo]) + "/" +
+                                   std::to_string(kCurveParticles[kCurveLinearFrom]);
+    for (const Clock& clock : clocks) {
+        const std::vector<double>& from = (*clock.seconds)[2 * kCurveLinearFrom];
+        const std::vector<double>& to = (*clock.seconds)[2 * kCurveLinearTo];
+        Spread spread = MedianRatio(to, from);
+        spread = {spread.median * particlesRatio, spread.low * particlesRatio,
+                  spread.high * particlesRatio};
+        PrintRatio(ratioLabel + clock.suffix, spread, Bound::kWithin, 1.10);
+    }
     return true;
 }

@@ -46,7 +46,7 @@ bool BenchmarkInitialState(const BenchmarkSettings& settings)
         return false;
     }
 
-    PrintSection("Initial state: " + std::to_string(bytes) + " bytes; rounds: " +
+    PrintSection("initial-state", "Initial state: " + std::to_string(bytes) + " bytes; rounds: " +
                  std::to_string(settings.rounds));
     PrintFigure("FillInitialParticles", "ms", Summarise(Scaled(seconds[0], 1e3)));
     PrintFigure("memcpy of the same bytes", "ms", Summarise(Scaled(seconds[1], 1e3)));

@@ -4,13 +4,12 @@
 // and one registration, so the file of many blocks costs a little more per byte.
 #include "Benchmarks.h"
 #include "GlShaderMgr.h"
+#include "ChildRuns.h"
 #include "Measure.h"
-
-#include <malloc.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include "Platform.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -53,7 +52,9 @@ struct ShaderFile {
 ShaderFile WriteShaderFile(const std::string& folder, std::size_t blockCount, std::size_t fileBytes)
 {
     const std::string text = MakeShaderFile(blockCount, fileBytes);
-    ShaderFile file{folder + "/blocks_" + std::to_string(blockCount) + ".glsl", text.size()};
+    const std::filesystem::path path =
+        std::filesystem::path(folder) / ("blocks_" + std::to_string(blockCount) + ".glsl");
+    ShaderFile file{path.string(), text.size()};
     std::ofstream(file.path, std::ios::binary) << text;
     return file;
 }
@@ -62,11 +63,11 @@ ShaderFile WriteShaderFile(const std::string& folder, std::size_t blockCount, st
 
 bool BenchmarkLoading(const BenchmarkSettings& settings)
 {
-    char folder[] = "/tmp/skitterdrift-loading-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
+    const ScratchFolder folder("loading");
+    if (folder.Path().empty())
         return false;
-    const ShaderFile few = WriteShaderFile(folder, kFewBlocks, settings.loadFileBytes);
-    const ShaderFile many = WriteShaderFile(folder, settings.loadManyBlocks, settings.loadFileBytes);
+    const ShaderFile few = WriteShaderFile(folder.Path(), kFewBlocks, settings.loadFileBytes);
+    const ShaderFile many = WriteShaderFile(folder.Path(), settings.loadManyBlocks, settings.loadFileBytes);
 
     bool loaded = true;
     std::size_t linesRead = 0;
@@ -83,7 +84,7 @@ bool BenchmarkLoading(const BenchmarkSettings& settings)
                              // Forget the previous load's blocks and hand their memory
                              // back now, so that this load is not charged for it.
                              GlShaderMgr::ResetRegistryForTesting();
-                             malloc_trim(0);
+                             ReturnFreedMemory();
                          },
                          [&loaded, &file] {
                              loaded = GlShaderMgr::LoadShaderSource(file.path) && loaded;
@@ -94,9 +95,6 @@ bool BenchmarkLoading(const BenchmarkSettings& settings)
     TakeTurns(1, cases);
     const auto seconds = TakeTurns(settings.rounds, cases);
     GlShaderMgr::ResetRegistryForTesting();
-    std::remove(few.path.c_str());
-    std::remove(many.path.c_str());
-    rmdir(folder);
     if (!loaded || linesRead == 0) {
         std::fprintf(stderr, "a generated shader file did not load\n");
         return false;
@@ -110,7 +108,7 @@ bool BenchmarkLoading(const BenchmarkSettings& settings)
     };
     const std::string fewLabel = std::to_string(kFewBlocks) + " blocks";
     const std::string manyLabel = std::to_string(settings.loadManyBlocks) + " blocks";
-    PrintSection("Loading: files of " + std::to_string(few.bytes) + " and " +
+    PrintSection("loading", "Loading: files of " + std::to_string(few.bytes) + " and " +
                  std::to_string(many.bytes) + " bytes; rounds: " + std::to_string(settings.rounds));
     PrintFigure("getline, " + fewLabel, "MB/s", rate(seconds[0], few));
     PrintFigure("LoadShaderSource, " + fewLabel, "MB/s", rate(seconds[1], few));

@@ -4,51 +4,29 @@
 // the program sets itself up, so that its peak is its own.
 #include "Animation.h"
 #include "Benchmarks.h"
+#include "ChildRuns.h"
 #include "Measure.h"
 #include "ParticleBuffers.h"
 #include "ParticleProgram.h"
+#include "Platform.h"
 #include "Startup.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <string>
-
-extern char** environ;
 
 namespace {
 
 // The peak resident memory of one child run in MiB, or a negative value when it failed.
 double PeakOfChild(const std::string& executable, int resets)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The child prints the program's banner; it is not part of the figures.
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const std::string count = std::to_string(resets);
-    char* const argv[] = {const_cast<char*>(executable.c_str()),
-                          const_cast<char*>("--peak-memory-child"), const_cast<char*>(count.c_str()),
-                          nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, executable.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1.0;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1.0;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    const std::vector<double> peak = RunChild(executable, {"peak-memory", std::to_string(resets)});
+    return peak.size() == 1 ? peak[0] : -1.0;
 }
 
 }  // namespace
 
-int RunPeakMemoryChild(int resets)
+int RunPeakMemoryChild(int resets, const std::string& resultsPath)
 {
     GLFWwindow* window = CreateMainWindow();
     if (window == nullptr || !StartOpenGL(window))
@@ -66,27 +44,30 @@ int RunPeakMemoryChild(int resets)
     }
     glFinish();
     const bool clean = glGetError() == GL_NO_ERROR;
+    const double peak = PeakResidentMiB();
     glfwTerminate();
-    return clean ? 0 : 1;
+    return clean && peak > 0.0 && WriteChildFigures(resultsPath, {peak}) ? 0 : 1;
 }
 
-bool BenchmarkPeakMemory(const std::string& executable, const BenchmarkSettings& settings)
+bool BenchmarkPeakMemory(const BenchmarkSettings& settings)
 {
-    if (chdir(settings.projectShaderDir.c_str()) != 0)
+    std::error_code error;
+    std::filesystem::current_path(settings.projectShaderDir, error);
+    if (error)
         return false;
     std::vector<double> one;
     std::vector<double> many;
     for (int round = 0; round < settings.peakMemoryRounds; ++round) {
-        one.push_back(PeakOfChild(executable, 1));
-        many.push_back(PeakOfChild(executable, settings.peakMemoryResets));
+        one.push_back(PeakOfChild(settings.executable, 1));
+        many.push_back(PeakOfChild(settings.executable, settings.peakMemoryResets));
         if (one.back() < 0.0 || many.back() < 0.0) {
             std::fprintf(stderr, "a peak memory run failed\n");
             return false;
         }
     }
     const std::string manyLabel = std::to_string(settings.peakMemoryResets) + " resets";
-    PrintSection("Peak memory: peak resident set of the program; " +
-                 std::to_string(settings.peakMemoryRounds) + " runs each");
+    PrintSection("peak-memory", "Peak memory: peak resident set of the program; " +
+                                    std::to_string(settings.peakMemoryRounds) + " runs each");
     PrintFigure("after 1 reset", "MiB", Summarise(one));
     PrintFigure("after " + manyLabel, "MiB", Summarise(many));
     PrintRatio(manyLabel + "/1 reset", Summarise(Ratios(many, one)), Bound::kAtMost, 1.05);
