@@ -1,7 +1,7 @@
 // One run of the real program for an end-to-end test: started in a fresh directory
 // with its output in files, driven through the X server with real key and pointer
 // events (xdotool, XTEST), photographed with ImageMagick's import, and always killed
-// at the end.
+// at the end. The program is the build's own, or a Windows build run through Wine.
 #include "ProgramSession.h"
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,43 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// Wine as the tests want it: quiet, and without offers to install its .NET and HTML
+// engines, which would open windows of their own.
+const std::pair<const char*, const char*> kWineEnvironment[] = {
+    {"WINEDEBUG", "-all"},
+    {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+};
+
+// A shell command that runs one of Wine's programs (its loader, or the wineserver that
+// lies beside it) for the prefix.
+std::string WineCommand(const std::string& prefix, const std::string& wineProgram, const std::string& arguments)
+{
+    std::string command = "env WINEPREFIX='" + prefix + "'";
+    for (const auto& [name, value] : kWineEnvironment)
+        command += std::string(" ") + name + "='" + value + "'";
+    return command + " '" + wineProgram + "' " + arguments;
+}
+
+std::string Wineserver()
+{
+    return (std::filesystem::path(Tested().wine).parent_path() / "wineserver").string();
+}
+
+// The program's text with its line ends written as '\n'.
+std::string ToNewlines(const std::string& bytes)
+{
+    const std::string& end = Tested().lineEnd;
+    if (end == "\n")
+        return bytes;
+    std::string text;
+    size_t start = 0;
+    for (size_t at = bytes.find(end); at != std::string::npos; at = bytes.find(end, start)) {
+        text.append(bytes, start, at - start).push_back('\n');
+        start = at + end.size();
+    }
+    return text.append(bytes, start, std::string::npos);
+}
+
 std::string SafeFileName(std::string name)
 {
     for (char& c : name) {
@@ -63,6 +101,26 @@ std::string SafeFileName(std::string name)
 }
 
 }  // namespace
+
+const TestedProgram& Tested()
+{
+    static const TestedProgram tested = [] {
+        const auto variable = [](const char* name) {
+            const char* value = std::getenv(name);
+            return std::string(value != nullptr ? value : "");
+        };
+        TestedProgram program;
+        program.program = variable("SKITTERDRIFT_E2E_PROGRAM");
+        if (program.program.empty())
+            program.program = SKITTERDRIFT_EXE;
+        program.wine = variable("SKITTERDRIFT_E2E_WINE");
+        program.winePrefixTemplate = variable("SKITTERDRIFT_E2E_WINE_TEMPLATE");
+        // A Windows program's standard streams are in text mode, which writes "\n" as CR LF.
+        program.lineEnd = program.Windows() ? "\r\n" : "\n";
+        return program;
+    }();
+    return tested;
+}
 
 int RunCommand(const std::string& command, std::string* output)
 {
@@ -122,6 +180,25 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+std::string DescribeLineEndProblems(const std::string& bytes)
+{
+    const std::string& end = Tested().lineEnd;
+    const std::string endName = end == "\n" ? "LF" : "CR LF";
+    size_t lines = 0;
+    for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
+        ++lines;
+        if (at + 1 < end.size() || bytes.compare(at + 1 - end.size(), end.size(), end) != 0)
+            return "line " + std::to_string(lines) + " does not end in " + endName;
+    }
+    if (!bytes.empty() && bytes.back() != '\n')
+        return "the last line does not end in " + endName;
+    const auto returns = std::count(bytes.begin(), bytes.end(), '\r');
+    const auto returnsInLineEnds = std::count(end.begin(), end.end(), '\r') * static_cast<long>(lines);
+    if (returns != returnsInLineEnds)
+        return std::to_string(returns - returnsInLineEnds) + " carriage returns outside the line ends";
+    return "";
+}
+
 ProgramSession::ProgramSession(const LaunchOptions& options)
 {
     Launch(options);
@@ -134,6 +211,10 @@ ProgramSession::~ProgramSession()
         int status = 0;
         waitpid(pid, &status, 0);
     }
+    // The prefix's wineserver, and any Wine process the program started, run outside
+    // the program's process group.
+    if (!winePrefix.empty())
+        RunCommand(WineCommand(winePrefix, Wineserver(), "-k >/dev/null 2>&1"));
     if (!directory.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
@@ -152,11 +233,17 @@ void ProgramSession::Launch(const LaunchOptions& options)
     if (options.shaderText) {
         std::ofstream(shaderPath, std::ios::binary) << *options.shaderText;
     } else if (options.withShaderFile) {
-        std::filesystem::copy_file(BINARY_DIR "/Skitterdrift.glsl", shaderPath);
+        // The build places the shader file beside the program.
+        std::filesystem::copy_file(std::filesystem::path(Tested().program).parent_path() / "Skitterdrift.glsl",
+                                   shaderPath);
     }
+    if (Tested().Windows() && !PrepareWinePrefix())
+        return;
 
     std::vector<std::string> words = options.launcher;
-    words.push_back(SKITTERDRIFT_EXE);
+    if (Tested().Windows())
+        words.push_back(Tested().wine);
+    words.push_back(Tested().program);
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -176,6 +263,11 @@ void ProgramSession::Launch(const LaunchOptions& options)
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (!winePrefix.empty()) {
+            setenv("WINEPREFIX", winePrefix.c_str(), 1);
+            for (const auto& [name, value] : kWineEnvironment)
+                setenv(name, value, 1);
+        }
         for (const auto& [name, value] : options.environment) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
@@ -193,12 +285,61 @@ void ProgramSession::Launch(const LaunchOptions& options)
     setpgid(pid, pid);
 }
 
+// Wine keeps all the state of a prefix (registry, drive C:, the wineserver that runs the
+// prefix's processes) apart from every other prefix, so each run gets one of its own.
+// Copying a prepared prefix spares the ten seconds Wine takes to set one up: the files
+// Wine only reads are linked, the registry files are copied, as wineserver rewrites them.
+bool ProgramSession::PrepareWinePrefix()
+{
+    winePrefix = directory + "/wine-prefix";
+    const std::string& from = Tested().winePrefixTemplate;
+    if (from.empty()) {
+        // The first run in a new prefix sets it up, and says so on stderr: done apart
+        // from the program, whose stderr the tests read.
+        if (RunCommand(WineCommand(winePrefix, Tested().wine, "wineboot --init >/dev/null 2>&1")) != 0) {
+            Note("Wine could not set up a prefix in " + winePrefix);
+            return false;
+        }
+        return true;
+    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const auto failed = [&] {
+        if (error)
+            Note("cannot copy the Wine prefix " + from + ": " + error.message());
+        return static_cast<bool>(error);
+    };
+    fs::copy(from, winePrefix, fs::copy_options::recursive | fs::copy_options::create_hard_links |
+                                   fs::copy_options::copy_symlinks, error);
+    if (failed())
+        return false;
+    for (fs::directory_iterator entry(from, error); !error && entry != fs::directory_iterator();
+         entry.increment(error)) {
+        if (entry->path().extension() != ".reg")
+            continue;
+        const fs::path copy = fs::path(winePrefix) / entry->path().filename();
+        if (fs::remove(copy, error))
+            fs::copy_file(entry->path(), copy, error);
+    }
+    return !failed();
+}
+
 std::string ProgramSession::Stdout() const
+{
+    return ToNewlines(StdoutBytes());
+}
+
+std::string ProgramSession::Stderr() const
+{
+    return ToNewlines(StderrBytes());
+}
+
+std::string ProgramSession::StdoutBytes() const
 {
     return directory.empty() ? std::string() : ReadFile(directory + "/stdout.txt");
 }
 
-std::string ProgramSession::Stderr() const
+std::string ProgramSession::StderrBytes() const
 {
     return directory.empty() ? std::string() : ReadFile(directory + "/stderr.txt");
 }

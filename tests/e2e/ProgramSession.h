@@ -1,7 +1,7 @@
 // One run of the real program for an end-to-end test: started in a fresh directory
 // with its output in files, driven through the X server with real key and pointer
 // events (xdotool, XTEST), photographed with ImageMagick's import, and always killed
-// at the end.
+// at the end. The program is the build's own, or a Windows build run through Wine.
 #pragma once
 
 #include "Picture.h"
@@ -31,6 +31,21 @@ struct LaunchOptions {
     std::vector<std::string> launcher;
 };
 
+// The program the tests drive, read once from the environment. By default the build's
+// own. SKITTERDRIFT_E2E_PROGRAM names another build of it; with SKITTERDRIFT_E2E_WINE,
+// the path of Wine's loader, it is a Windows build, run through Wine with a prefix of
+// its own for each run: a copy of the prepared prefix SKITTERDRIFT_E2E_WINE_TEMPLATE
+// names, or else one that Wine sets up anew.
+struct TestedProgram {
+    std::string program;             // the executable
+    std::string wine;                // Wine's loader for a Windows program, else empty
+    std::string winePrefixTemplate;  // a prefix that Wine has set up, to copy; may be empty
+    std::string lineEnd;             // what ends a line of the program's console output
+
+    bool Windows() const { return !wine.empty(); }
+};
+const TestedProgram& Tested();
+
 // The lines of the banner after the four driver lines, exactly as the program prints them.
 extern const std::vector<std::string> kHelpLines;
 
@@ -47,6 +62,10 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 // Splits text into lines at '\n'; a final newline ends the last line.
 std::vector<std::string> SplitLines(const std::string& text);
 
+// Empty when every line of the bytes ends in the tested program's line end and no
+// other carriage return is among them; else what is wrong.
+std::string DescribeLineEndProblems(const std::string& bytes);
+
 class ProgramSession {
 public:
     explicit ProgramSession(const LaunchOptions& options = {});
@@ -56,8 +75,12 @@ public:
 
     // The run directory, which is the program's working directory.
     const std::string& Directory() const { return directory; }
+    // The program's output with its line ends written as '\n'.
     std::string Stdout() const;
     std::string Stderr() const;
+    // The bytes as the program wrote them.
+    std::string StdoutBytes() const;
+    std::string StderrBytes() const;
 
     // Waits until the program's window is visible, then gives it the keyboard focus.
     // False when the program ends first or the window does not come.
@@ -104,9 +127,11 @@ public:
 
 private:
     void Launch(const LaunchOptions& options);
+    bool PrepareWinePrefix();
     void Reap(int status);
 
     std::string directory;
+    std::string winePrefix;          // the Windows program's own Wine prefix, inside directory
     pid_t pid = -1;                  // the program (or its launcher), leader of its own process group
     bool reaped = false;
     int exitStatus = 0;              // waitpid status once reaped
