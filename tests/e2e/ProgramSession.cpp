@@ -54,11 +54,12 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Wine as the tests want it: quiet, and without offers to install its .NET and HTML
-// engines, which would open windows of their own.
+// Wine as the tests want it: quiet, without offers to install its .NET and HTML
+// engines, which would open windows of their own, and without desktop menu entries
+// written into the user's home.
 const std::pair<const char*, const char*> kWineEnvironment[] = {
     {"WINEDEBUG", "-all"},
-    {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+    {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"},
 };
 
 // A shell command that runs one of Wine's programs (its loader, or the wineserver that
