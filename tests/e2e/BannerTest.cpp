@@ -22,7 +22,7 @@ TEST(Banner, IsCompleteInTheStdoutFileWhileRunningAndAfterSigkill)
     // Nothing else: in particular no OpenGL error line with the real shader file.
     EXPECT_EQ(4 + kHelpLines.size(), lines.size()) << session.Describe();
     EXPECT_EQ('\n', whileRunning.empty() ? '\0' : whileRunning.back()) << session.Describe();
-    EXPECT_EQ("", DescribeLineEndProblems(session.StdoutBytes())) << session.Describe();
+    EXPECT_EQ("", DescribeLineEndProblems(session.StdoutBytes(), session.LineEnd())) << session.Describe();
     EXPECT_EQ("", session.Stderr()) << session.Describe();
 
     session.Signal(SIGKILL);

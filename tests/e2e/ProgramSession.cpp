@@ -78,9 +78,8 @@ std::string Wineserver()
 }
 
 // The program's text with its line ends written as '\n'.
-std::string ToNewlines(const std::string& bytes)
+std::string ToNewlines(const std::string& bytes, const std::string& end)
 {
-    const std::string& end = Tested().lineEnd;
     if (end == "\n")
         return bytes;
     std::string text;
@@ -116,8 +115,6 @@ const TestedProgram& Tested()
             program.program = SKITTERDRIFT_EXE;
         program.wine = variable("SKITTERDRIFT_E2E_WINE");
         program.winePrefixTemplate = variable("SKITTERDRIFT_E2E_WINE_TEMPLATE");
-        // A Windows program's standard streams are in text mode, which writes "\n" as CR LF.
-        program.lineEnd = program.Windows() ? "\r\n" : "\n";
         return program;
     }();
     return tested;
@@ -181,9 +178,8 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-std::string DescribeLineEndProblems(const std::string& bytes)
+std::string DescribeLineEndProblems(const std::string& bytes, const std::string& end)
 {
-    const std::string& end = Tested().lineEnd;
     const std::string endName = end == "\n" ? "LF" : "CR LF";
     size_t lines = 0;
     for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
@@ -230,21 +226,24 @@ void ProgramSession::Launch(const LaunchOptions& options)
         return;
     }
     directory = pattern;
+    const std::string program = options.ownBuild ? SKITTERDRIFT_EXE : Tested().program;
     const std::string shaderPath = directory + "/Skitterdrift.glsl";
     if (options.shaderText) {
         std::ofstream(shaderPath, std::ios::binary) << *options.shaderText;
     } else if (options.withShaderFile) {
         // The build places the shader file beside the program.
-        std::filesystem::copy_file(std::filesystem::path(Tested().program).parent_path() / "Skitterdrift.glsl",
-                                   shaderPath);
+        std::filesystem::copy_file(std::filesystem::path(program).parent_path() / "Skitterdrift.glsl", shaderPath);
     }
-    if (Tested().Windows() && !PrepareWinePrefix())
+    const bool throughWine = Tested().Windows() && !options.ownBuild;
+    if (throughWine && !PrepareWinePrefix())
         return;
 
     std::vector<std::string> words = options.launcher;
-    if (Tested().Windows())
+    if (throughWine) {
         words.push_back(Tested().wine);
-    words.push_back(Tested().program);
+        lineEnd = "\r\n";
+    }
+    words.push_back(program);
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -327,12 +326,12 @@ bool ProgramSession::PrepareWinePrefix()
 
 std::string ProgramSession::Stdout() const
 {
-    return ToNewlines(StdoutBytes());
+    return ToNewlines(StdoutBytes(), lineEnd);
 }
 
 std::string ProgramSession::Stderr() const
 {
-    return ToNewlines(StderrBytes());
+    return ToNewlines(StderrBytes(), lineEnd);
 }
 
 std::string ProgramSession::StdoutBytes() const

@@ -29,6 +29,8 @@ struct LaunchOptions {
     std::vector<std::pair<std::string, std::optional<std::string>>> environment;
     // Words run in front of the program, such as a tracer: {"apitrace", "trace", ...}.
     std::vector<std::string> launcher;
+    // True to run this build's own program even where the tests drive another build.
+    bool ownBuild = false;
 };
 
 // The program the tests drive, read once from the environment. By default the build's
@@ -40,7 +42,6 @@ struct TestedProgram {
     std::string program;             // the executable
     std::string wine;                // Wine's loader for a Windows program, else empty
     std::string winePrefixTemplate;  // a prefix that Wine has set up, to copy; may be empty
-    std::string lineEnd;             // what ends a line of the program's console output
 
     bool Windows() const { return !wine.empty(); }
 };
@@ -62,9 +63,9 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 // Splits text into lines at '\n'; a final newline ends the last line.
 std::vector<std::string> SplitLines(const std::string& text);
 
-// Empty when every line of the bytes ends in the tested program's line end and no
-// other carriage return is among them; else what is wrong.
-std::string DescribeLineEndProblems(const std::string& bytes);
+// Empty when every line of the bytes ends in lineEnd and no other carriage return is
+// among them; else what is wrong.
+std::string DescribeLineEndProblems(const std::string& bytes, const std::string& lineEnd);
 
 class ProgramSession {
 public:
@@ -75,6 +76,9 @@ public:
 
     // The run directory, which is the program's working directory.
     const std::string& Directory() const { return directory; }
+    // What ends a line of the program's console output: "\r\n" from a Windows program,
+    // whose standard streams are in text mode, else "\n".
+    const std::string& LineEnd() const { return lineEnd; }
     // The program's output with its line ends written as '\n'.
     std::string Stdout() const;
     std::string Stderr() const;
@@ -132,6 +136,7 @@ private:
 
     std::string directory;
     std::string winePrefix;          // the Windows program's own Wine prefix, inside directory
+    std::string lineEnd = "\n";
     pid_t pid = -1;                  // the program (or its launcher), leader of its own process group
     bool reaped = false;
     int exitStatus = 0;              // waitpid status once reaped
