@@ -56,10 +56,13 @@ std::string ReadFile(const std::string& path)
 
 // Wine as the tests want it: quiet, without offers to install its .NET and HTML
 // engines, which would open windows of their own, and without desktop menu entries
-// written into the user's home.
+// written into the user's home. Also without XInput, which GLFW loads for game
+// controllers, the program uses none: Wine 8's XInput thread signals that it is done
+// before it returns, so that GLFW's unloading of the library at exit now and then
+// leaves it returning into unmapped code, and Wine reports a page fault on stderr.
 const std::pair<const char*, const char*> kWineEnvironment[] = {
     {"WINEDEBUG", "-all"},
-    {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"},
+    {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d;xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"},
 };
 
 // A shell command that runs one of Wine's programs (its loader, or the wineserver that
