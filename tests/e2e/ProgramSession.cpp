@@ -60,18 +60,26 @@ std::string ReadFile(const std::string& path)
 // controllers, the program uses none: Wine 8's XInput thread signals that it is done
 // before it returns, so that GLFW's unloading of the library at exit now and then
 // leaves it returning into unmapped code, and Wine reports a page fault on stderr.
-const std::pair<const char*, const char*> kWineEnvironment[] = {
-    {"WINEDEBUG", "-all"},
-    {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d;xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"},
-};
+// The prefix and the wineserver's socket folder (under TMPDIR) lie in the run
+// directory, so that nothing of one run is shared with another.
+std::vector<std::pair<std::string, std::string>> WineEnvironment(const std::string& runDirectory)
+{
+    return {
+        {"WINEPREFIX", runDirectory + "/wine-prefix"},
+        {"TMPDIR", runDirectory + "/wine-tmp"},
+        {"WINEDEBUG", "-all"},
+        {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d;xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"},
+    };
+}
 
 // A shell command that runs one of Wine's programs (its loader, or the wineserver that
-// lies beside it) for the prefix.
-std::string WineCommand(const std::string& prefix, const std::string& wineProgram, const std::string& arguments)
+// lies beside it) for the run directory's prefix.
+std::string WineCommand(const std::string& runDirectory, const std::string& wineProgram,
+                        const std::string& arguments)
 {
-    std::string command = "env WINEPREFIX='" + prefix + "'";
-    for (const auto& [name, value] : kWineEnvironment)
-        command += std::string(" ") + name + "='" + value + "'";
+    std::string command = "env";
+    for (const auto& [name, value] : WineEnvironment(runDirectory))
+        command += " " + name + "='" + value + "'";
     return command + " '" + wineProgram + "' " + arguments;
 }
 
@@ -213,8 +221,8 @@ ProgramSession::~ProgramSession()
     }
     // The prefix's wineserver, and any Wine process the program started, run outside
     // the program's process group.
-    if (!winePrefix.empty())
-        RunCommand(WineCommand(winePrefix, Wineserver(), "-k >/dev/null 2>&1"));
+    if (throughWine)
+        RunCommand(WineCommand(directory, Wineserver(), "-k >/dev/null 2>&1"));
     if (!directory.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
@@ -237,7 +245,7 @@ void ProgramSession::Launch(const LaunchOptions& options)
         // The build places the shader file beside the program.
         std::filesystem::copy_file(std::filesystem::path(program).parent_path() / "Skitterdrift.glsl", shaderPath);
     }
-    const bool throughWine = Tested().Windows() && !options.ownBuild;
+    throughWine = Tested().Windows() && !options.ownBuild;
     if (throughWine && !PrepareWinePrefix())
         return;
 
@@ -266,10 +274,9 @@ void ProgramSession::Launch(const LaunchOptions& options)
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        if (!winePrefix.empty()) {
-            setenv("WINEPREFIX", winePrefix.c_str(), 1);
-            for (const auto& [name, value] : kWineEnvironment)
-                setenv(name, value, 1);
+        if (throughWine) {
+            for (const auto& [name, value] : WineEnvironment(directory))
+                setenv(name.c_str(), value.c_str(), 1);
         }
         for (const auto& [name, value] : options.environment) {
             if (value)
@@ -290,39 +297,43 @@ void ProgramSession::Launch(const LaunchOptions& options)
 
 // Wine keeps all the state of a prefix (registry, drive C:, the wineserver that runs the
 // prefix's processes) apart from every other prefix, so each run gets one of its own.
-// Copying a prepared prefix spares the ten seconds Wine takes to set one up: the files
-// Wine only reads are linked, the registry files are copied, as wineserver rewrites them.
+// Copying a prepared prefix spares the ten seconds Wine takes to set one up: drive C:,
+// which Wine only reads, is linked; the files beside it, the registry among them, are
+// copied, as Wine rewrites them where they lie.
 bool ProgramSession::PrepareWinePrefix()
 {
-    winePrefix = directory + "/wine-prefix";
+    namespace fs = std::filesystem;
+    const std::string prefix = directory + "/wine-prefix";
     const std::string& from = Tested().winePrefixTemplate;
+    std::error_code error;
+    const auto failed = [&] {
+        if (error)
+            Note("cannot prepare the Wine prefix " + prefix + ": " + error.message());
+        return static_cast<bool>(error);
+    };
+    fs::create_directory(directory + "/wine-tmp", error);
+    if (failed())
+        return false;
     if (from.empty()) {
         // The first run in a new prefix sets it up, and says so on stderr: done apart
         // from the program, whose stderr the tests read.
-        if (RunCommand(WineCommand(winePrefix, Tested().wine, "wineboot --init >/dev/null 2>&1")) != 0) {
-            Note("Wine could not set up a prefix in " + winePrefix);
+        if (RunCommand(WineCommand(directory, Tested().wine, "wineboot --init >/dev/null 2>&1")) != 0) {
+            Note("Wine could not set up a prefix in " + prefix);
             return false;
         }
         return true;
     }
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const auto failed = [&] {
-        if (error)
-            Note("cannot copy the Wine prefix " + from + ": " + error.message());
-        return static_cast<bool>(error);
-    };
-    fs::copy(from, winePrefix, fs::copy_options::recursive | fs::copy_options::create_hard_links |
-                                   fs::copy_options::copy_symlinks, error);
+    fs::copy(from, prefix, fs::copy_options::recursive | fs::copy_options::create_hard_links |
+                               fs::copy_options::copy_symlinks, error);
     if (failed())
         return false;
     for (fs::directory_iterator entry(from, error); !error && entry != fs::directory_iterator();
          entry.increment(error)) {
-        if (entry->path().extension() != ".reg")
-            continue;
-        const fs::path copy = fs::path(winePrefix) / entry->path().filename();
-        if (fs::remove(copy, error))
-            fs::copy_file(entry->path(), copy, error);
+        if (!entry->is_symlink() && entry->is_regular_file()) {
+            const fs::path copy = fs::path(prefix) / entry->path().filename();
+            if (fs::remove(copy, error))
+                fs::copy_file(entry->path(), copy, error);
+        }
     }
     return !failed();
 }

@@ -135,7 +135,7 @@ private:
     void Reap(int status);
 
     std::string directory;
-    std::string winePrefix;          // the Windows program's own Wine prefix, inside directory
+    bool throughWine = false;        // a Windows program, with a Wine prefix of its own in directory
     std::string lineEnd = "\n";
     pid_t pid = -1;                  // the program (or its launcher), leader of its own process group
     bool reaped = false;
