@@ -2,8 +2,7 @@
 #include "ParticleBuffers.h"
 
 #include "ErrorReporter.h"
-
-#include <sys/mman.h>
+#include "StagingArray.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,44 +20,6 @@ const void* FieldOffset(std::size_t offset)
 {
     return reinterpret_cast<const void*>(offset);
 }
-
-// The temporary array of the initial state, mapped for one upload and unmapped right
-// after, so that resets cannot pile up memory. Writing 80 MB of fresh memory in small
-// pages costs some 20,000 page faults, which take longer than the writing itself; on a
-// 2 MiB boundary, and with the system's consent, the array gets large pages instead.
-class StagingArray {
-public:
-    StagingArray()
-    {
-        mapping = mmap(nullptr, kMappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
-        if (mapping == MAP_FAILED) {
-            mapping = nullptr;
-            return;
-        }
-        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapping);
-        const std::uintptr_t aligned = (start + kLargePage - 1) & ~std::uintptr_t{kLargePage - 1};
-        madvise(reinterpret_cast<void*>(aligned), static_cast<std::size_t>(kStateBytes),
-                MADV_HUGEPAGE);
-        records = reinterpret_cast<ParticleRecord*>(aligned);
-    }
-    ~StagingArray()
-    {
-        if (mapping != nullptr)
-            munmap(mapping, kMappedBytes);
-    }
-    StagingArray(const StagingArray&) = delete;
-    StagingArray& operator=(const StagingArray&) = delete;
-
-    // The kNumVertices records, or null when the memory could not be mapped.
-    ParticleRecord* Records() const { return records; }
-
-private:
-    static constexpr std::size_t kLargePage = std::size_t{2} << 20;  // bytes of a large page
-    static constexpr std::size_t kMappedBytes = static_cast<std::size_t>(kStateBytes) + kLargePage;
-    void* mapping = nullptr;            // the whole mapping, with room to align the records
-    ParticleRecord* records = nullptr;  // the records, on the first large-page boundary
-};
 
 }  // namespace
 

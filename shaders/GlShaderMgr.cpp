@@ -207,8 +207,10 @@ private:
 class LineReader {
 public:
     // text holds lines in this reader's buffer and is flushed whenever the buffer changes.
+    // The file is read as bytes on every platform, so that it gives the same lines
+    // everywhere: in text mode Windows would turn CRLF into LF and stop at a Ctrl-Z.
     LineReader(const std::string& fileName, BlockText& text)
-        : file(std::fopen(fileName.c_str(), "r")), text(text)
+        : file(std::fopen(fileName.c_str(), "rb")), text(text)
     {
     }
     ~LineReader()

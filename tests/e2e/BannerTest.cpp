@@ -1,5 +1,6 @@
-// The banner and key help on standard output: their exact text, and that they are
-// complete in a file while the program runs and after it is killed.
+// The banner and key help on standard output: their exact text with the platform's
+// line ends, and that they are complete in a file while the program runs and after it
+// is killed.
 #include "ProgramSession.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ TEST(Banner, IsCompleteInTheStdoutFileWhileRunningAndAfterSigkill)
     // Nothing else: in particular no OpenGL error line with the real shader file.
     EXPECT_EQ(4 + kHelpLines.size(), lines.size()) << session.Describe();
     EXPECT_EQ('\n', whileRunning.empty() ? '\0' : whileRunning.back()) << session.Describe();
+    EXPECT_EQ("", DescribeLineEndProblems(session.StdoutBytes(), session.LineEnd())) << session.Describe();
     EXPECT_EQ("", session.Stderr()) << session.Describe();
 
     session.Signal(SIGKILL);

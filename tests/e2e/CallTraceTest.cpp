@@ -91,6 +91,8 @@ const int kHomeY = 150;
 
 TEST(CallTrace, KeysAndCursorReachTheShaderAndResetUploadsTheGridAgain)
 {
+    if (Tested().Windows())
+        GTEST_SKIP() << "apitrace traces Linux programs; the Windows build runs inside Wine's loader";
     if (RunCommand("command -v apitrace >/dev/null") != 0)
         GTEST_SKIP() << "apitrace is not installed (Debian package apitrace)";
     LaunchOptions options;

@@ -1,7 +1,7 @@
 // One run of the real program for an end-to-end test: started in a fresh directory
 // with its output in files, driven through the X server with real key and pointer
 // events (xdotool, XTEST), photographed with ImageMagick's import, and always killed
-// at the end.
+// at the end. The program is the build's own, or a Windows build run through Wine.
 #include "ProgramSession.h"
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -54,6 +55,54 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// Wine as the tests want it: quiet, without offers to install its .NET and HTML
+// engines, which would open windows of their own, and without desktop menu entries
+// written into the user's home. Also without XInput, which GLFW loads for game
+// controllers, the program uses none: Wine 8's XInput thread signals that it is done
+// before it returns, so that GLFW's unloading of the library at exit now and then
+// leaves it returning into unmapped code, and Wine reports a page fault on stderr.
+// The prefix and the wineserver's socket folder (under TMPDIR) lie in the run
+// directory, so that nothing of one run is shared with another.
+std::vector<std::pair<std::string, std::string>> WineEnvironment(const std::string& runDirectory)
+{
+    return {
+        {"WINEPREFIX", runDirectory + "/wine-prefix"},
+        {"TMPDIR", runDirectory + "/wine-tmp"},
+        {"WINEDEBUG", "-all"},
+        {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d;xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"},
+    };
+}
+
+// A shell command that runs one of Wine's programs (its loader, or the wineserver that
+// lies beside it) for the run directory's prefix.
+std::string WineCommand(const std::string& runDirectory, const std::string& wineProgram,
+                        const std::string& arguments)
+{
+    std::string command = "env";
+    for (const auto& [name, value] : WineEnvironment(runDirectory))
+        command += " " + name + "='" + value + "'";
+    return command + " '" + wineProgram + "' " + arguments;
+}
+
+std::string Wineserver()
+{
+    return (std::filesystem::path(Tested().wine).parent_path() / "wineserver").string();
+}
+
+// The program's text with its line ends written as '\n'.
+std::string ToNewlines(const std::string& bytes, const std::string& end)
+{
+    if (end == "\n")
+        return bytes;
+    std::string text;
+    size_t start = 0;
+    for (size_t at = bytes.find(end); at != std::string::npos; at = bytes.find(end, start)) {
+        text.append(bytes, start, at - start).push_back('\n');
+        start = at + end.size();
+    }
+    return text.append(bytes, start, std::string::npos);
+}
+
 std::string SafeFileName(std::string name)
 {
     for (char& c : name) {
@@ -64,6 +113,24 @@ std::string SafeFileName(std::string name)
 }
 
 }  // namespace
+
+const TestedProgram& Tested()
+{
+    static const TestedProgram tested = [] {
+        const auto variable = [](const char* name) {
+            const char* value = std::getenv(name);
+            return std::string(value != nullptr ? value : "");
+        };
+        TestedProgram program;
+        program.program = variable("SKITTERDRIFT_E2E_PROGRAM");
+        if (program.program.empty())
+            program.program = SKITTERDRIFT_EXE;
+        program.wine = variable("SKITTERDRIFT_E2E_WINE");
+        program.winePrefixTemplate = variable("SKITTERDRIFT_E2E_WINE_TEMPLATE");
+        return program;
+    }();
+    return tested;
+}
 
 int RunCommand(const std::string& command, std::string* output)
 {
@@ -123,6 +190,24 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+std::string DescribeLineEndProblems(const std::string& bytes, const std::string& end)
+{
+    const std::string endName = end == "\n" ? "LF" : "CR LF";
+    size_t lines = 0;
+    for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
+        ++lines;
+        if (at + 1 < end.size() || bytes.compare(at + 1 - end.size(), end.size(), end) != 0)
+            return "line " + std::to_string(lines) + " does not end in " + endName;
+    }
+    if (!bytes.empty() && bytes.back() != '\n')
+        return "the last line does not end in " + endName;
+    const auto returns = std::count(bytes.begin(), bytes.end(), '\r');
+    const auto returnsInLineEnds = std::count(end.begin(), end.end(), '\r') * static_cast<long>(lines);
+    if (returns != returnsInLineEnds)
+        return std::to_string(returns - returnsInLineEnds) + " carriage returns outside the line ends";
+    return "";
+}
+
 ProgramSession::ProgramSession(const LaunchOptions& options)
 {
     Launch(options);
@@ -135,6 +220,10 @@ ProgramSession::~ProgramSession()
         int status = 0;
         waitpid(pid, &status, 0);
     }
+    // The prefix's wineserver, and any Wine process the program started, run outside
+    // the program's process group.
+    if (throughWine)
+        RunCommand(WineCommand(directory, Wineserver(), "-k >/dev/null 2>&1"));
     if (!directory.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
@@ -149,15 +238,24 @@ void ProgramSession::Launch(const LaunchOptions& options)
         return;
     }
     directory = pattern;
+    const std::string program = options.ownBuild ? SKITTERDRIFT_EXE : Tested().program;
     const std::string shaderPath = directory + "/Skitterdrift.glsl";
     if (options.shaderText) {
         std::ofstream(shaderPath, std::ios::binary) << *options.shaderText;
     } else if (options.withShaderFile) {
-        std::filesystem::copy_file(BINARY_DIR "/Skitterdrift.glsl", shaderPath);
+        // The build places the shader file beside the program.
+        std::filesystem::copy_file(std::filesystem::path(program).parent_path() / "Skitterdrift.glsl", shaderPath);
     }
+    throughWine = Tested().Windows() && !options.ownBuild;
+    if (throughWine && !PrepareWinePrefix())
+        return;
 
     std::vector<std::string> words = options.launcher;
-    words.push_back(SKITTERDRIFT_EXE);
+    if (throughWine) {
+        words.push_back(Tested().wine);
+        lineEnd = "\r\n";
+    }
+    words.push_back(program);
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -177,6 +275,10 @@ void ProgramSession::Launch(const LaunchOptions& options)
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (throughWine) {
+            for (const auto& [name, value] : WineEnvironment(directory))
+                setenv(name.c_str(), value.c_str(), 1);
+        }
         for (const auto& [name, value] : options.environment) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
@@ -194,12 +296,65 @@ void ProgramSession::Launch(const LaunchOptions& options)
     setpgid(pid, pid);
 }
 
+// Wine keeps all the state of a prefix (registry, drive C:, the wineserver that runs the
+// prefix's processes) apart from every other prefix, so each run gets one of its own.
+// Copying a prepared prefix spares the ten seconds Wine takes to set one up: drive C:,
+// which Wine only reads, is linked; the files beside it, the registry among them, are
+// copied, as Wine rewrites them where they lie.
+bool ProgramSession::PrepareWinePrefix()
+{
+    namespace fs = std::filesystem;
+    const std::string prefix = directory + "/wine-prefix";
+    const std::string& from = Tested().winePrefixTemplate;
+    std::error_code error;
+    const auto failed = [&] {
+        if (error)
+            Note("cannot prepare the Wine prefix " + prefix + ": " + error.message());
+        return static_cast<bool>(error);
+    };
+    fs::create_directory(directory + "/wine-tmp", error);
+    if (failed())
+        return false;
+    if (from.empty()) {
+        // The first run in a new prefix sets it up, and says so on stderr: done apart
+        // from the program, whose stderr the tests read.
+        if (RunCommand(WineCommand(directory, Tested().wine, "wineboot --init >/dev/null 2>&1")) != 0) {
+            Note("Wine could not set up a prefix in " + prefix);
+            return false;
+        }
+        return true;
+    }
+    fs::copy(from, prefix, fs::copy_options::recursive | fs::copy_options::create_hard_links |
+                               fs::copy_options::copy_symlinks, error);
+    if (failed())
+        return false;
+    for (fs::directory_iterator entry(from, error); !error && entry != fs::directory_iterator();
+         entry.increment(error)) {
+        if (!entry->is_symlink() && entry->is_regular_file()) {
+            const fs::path copy = fs::path(prefix) / entry->path().filename();
+            if (fs::remove(copy, error))
+                fs::copy_file(entry->path(), copy, error);
+        }
+    }
+    return !failed();
+}
+
 std::string ProgramSession::Stdout() const
+{
+    return ToNewlines(StdoutBytes(), lineEnd);
+}
+
+std::string ProgramSession::Stderr() const
+{
+    return ToNewlines(StderrBytes(), lineEnd);
+}
+
+std::string ProgramSession::StdoutBytes() const
 {
     return directory.empty() ? std::string() : ReadFile(directory + "/stdout.txt");
 }
 
-std::string ProgramSession::Stderr() const
+std::string ProgramSession::StderrBytes() const
 {
     return directory.empty() ? std::string() : ReadFile(directory + "/stderr.txt");
 }

@@ -1,7 +1,7 @@
 // One run of the real program for an end-to-end test: started in a fresh directory
 // with its output in files, driven through the X server with real key and pointer
 // events (xdotool, XTEST), photographed with ImageMagick's import, and always killed
-// at the end.
+// at the end. The program is the build's own, or a Windows build run through Wine.
 #pragma once
 
 #include "Picture.h"
@@ -29,7 +29,23 @@ struct LaunchOptions {
     std::vector<std::pair<std::string, std::optional<std::string>>> environment;
     // Words run in front of the program, such as a tracer: {"apitrace", "trace", ...}.
     std::vector<std::string> launcher;
+    // True to run this build's own program even where the tests drive another build.
+    bool ownBuild = false;
 };
+
+// The program the tests drive, read once from the environment. By default the build's
+// own. SKITTERDRIFT_E2E_PROGRAM names another build of it; with SKITTERDRIFT_E2E_WINE,
+// the path of Wine's loader, it is a Windows build, run through Wine with a prefix of
+// its own for each run: a copy of the prepared prefix SKITTERDRIFT_E2E_WINE_TEMPLATE
+// names, or else one that Wine sets up anew.
+struct TestedProgram {
+    std::string program;             // the executable
+    std::string wine;                // Wine's loader for a Windows program, else empty
+    std::string winePrefixTemplate;  // a prefix that Wine has set up, to copy; may be empty
+
+    bool Windows() const { return !wine.empty(); }
+};
+const TestedProgram& Tested();
 
 // The lines of the banner after the four driver lines, exactly as the program prints them.
 extern const std::vector<std::string> kHelpLines;
@@ -47,6 +63,10 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 // Splits text into lines at '\n'; a final newline ends the last line.
 std::vector<std::string> SplitLines(const std::string& text);
 
+// Empty when every line of the bytes ends in lineEnd and no other carriage return is
+// among them; else what is wrong.
+std::string DescribeLineEndProblems(const std::string& bytes, const std::string& lineEnd);
+
 class ProgramSession {
 public:
     explicit ProgramSession(const LaunchOptions& options = {});
@@ -56,8 +76,15 @@ public:
 
     // The run directory, which is the program's working directory.
     const std::string& Directory() const { return directory; }
+    // What ends a line of the program's console output: "\r\n" from a Windows program,
+    // whose standard streams are in text mode, else "\n".
+    const std::string& LineEnd() const { return lineEnd; }
+    // The program's output with its line ends written as '\n'.
     std::string Stdout() const;
     std::string Stderr() const;
+    // The bytes as the program wrote them.
+    std::string StdoutBytes() const;
+    std::string StderrBytes() const;
 
     // Waits until the program's window is visible, then gives it the keyboard focus.
     // False when the program ends first or the window does not come.
@@ -104,9 +131,12 @@ public:
 
 private:
     void Launch(const LaunchOptions& options);
+    bool PrepareWinePrefix();
     void Reap(int status);
 
     std::string directory;
+    bool throughWine = false;        // a Windows program, with a Wine prefix of its own in directory
+    std::string lineEnd = "\n";
     pid_t pid = -1;                  // the program (or its launcher), leader of its own process group
     bool reaped = false;
     int exitStatus = 0;              // waitpid status once reaped

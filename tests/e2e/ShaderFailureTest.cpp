@@ -146,6 +146,8 @@ TEST_P(UnusableShader, IsReportedOnStderrAndEveryFrameReportsOpenGLErrors)
 
     session.Key("Escape");
     EXPECT_EQ(0, session.WaitForExit()) << session.Describe();
+    EXPECT_EQ("", DescribeLineEndProblems(session.StderrBytes(), session.LineEnd())) << session.Describe();
+    EXPECT_EQ("", DescribeLineEndProblems(session.StdoutBytes(), session.LineEnd())) << session.Describe();
     const std::string output = session.Stdout();
     EXPECT_EQ("", DescribeBannerProblems(SplitLines(output))) << session.Describe();
     EXPECT_EQ("", FirstNonErrorLine(output)) << session.Describe();

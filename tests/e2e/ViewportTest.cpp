@@ -1,4 +1,5 @@
-// The viewport and the cursor mapping follow the window when it is resized.
+// The window's content is 800 x 600 pixels filled by the grid, and the viewport and the
+// cursor mapping follow the window when it is resized.
 #include "ProgramSession.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,12 @@ TEST(Viewport, FollowsAResizedWindowAndTheCursorMappingWithIt)
 {
     ProgramSession session;
     ASSERT_TRUE(session.WaitForWindow()) << session.Describe();
-    ASSERT_TRUE(session.AwaitPicture(ShowsParticles, "the particle grid")) << session.Describe();
+    // The size asked for is that of the content: a window frame, such as Windows
+    // draws, must not take it from the grid.
+    const auto first = session.AwaitPicture(
+        [](const Picture& p) { return p.width == 800 && p.height == 600 && ShowsParticles(p); },
+        "an 800 x 600 picture of the particle grid");
+    ASSERT_TRUE(first) << session.Describe();
 
     session.Resize(1000, 700);
     // The grid fills the viewport. With the viewport left at 800 x 600 (bottom left),

@@ -298,12 +298,15 @@ TEST_F(AnimationTest, CursorIsMappedWithTheSizesLastReported)
     CursorPosCallback(window, 400.0, 300.0);
     expectMouse(2.0f * 800.0f / 1599.0f - 1.0f, 1.0f - 2.0f * 600.0f / 1199.0f);
 
-    FramebufferSizeCallback(window, 800, 600);
     glfwSetWindowSize(window, 1000, 700);
     int width = 0;
     int height = 0;
     glfwGetWindowSize(window, &width, &height);
     ASSERT_EQ(width, 1000) << "the window was not resized on the server";
+    // On X11 the new size is reported with the next events; on Windows from inside
+    // glfwSetWindowSize. Either way the sizes last reported are 800 x 600 here.
+    FramebufferSizeCallback(window, 800, 600);
+    WindowSizeCallback(window, 800, 600);
     CursorPosCallback(window, 400.0, 300.0);
     expectMouse(2.0f * 400.0f / 799.0f - 1.0f, 1.0f - 2.0f * 300.0f / 599.0f);
 

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <fstream>
@@ -17,7 +23,8 @@ using ParticleBuffersTest = ParticleAppTest;
 
 const GLint64 kBufferBytes = 80000020;  // 4,000,001 records of 20 bytes
 
-// Resident set and address space of this process in bytes, from /proc/self/statm.
+// Resident set and address space of this process in bytes, from /proc/self/statm on
+// Linux; on Windows the working set and the committed private memory.
 struct MemoryUse {
     std::uint64_t addressSpace = 0;
     std::uint64_t resident = 0;
@@ -25,6 +32,13 @@ struct MemoryUse {
 
 MemoryUse CurrentMemoryUse()
 {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    const bool known = GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) != 0;
+    EXPECT_TRUE(known) << "cannot read the process's memory counters";
+    return MemoryUse{counters.PagefileUsage, counters.WorkingSetSize};
+#else
     std::ifstream statm("/proc/self/statm");
     std::uint64_t sizePages = 0;
     std::uint64_t residentPages = 0;
@@ -32,6 +46,7 @@ MemoryUse CurrentMemoryUse()
     EXPECT_TRUE(statm) << "cannot read /proc/self/statm";
     const std::uint64_t page = std::uint64_t(sysconf(_SC_PAGESIZE));
     return MemoryUse{sizePages * page, residentPages * page};
+#endif
 }
 
 // One advancing frame, as the S key gives it.
@@ -186,6 +201,9 @@ TEST_F(ParticleBuffersTest, RepeatedResetsDoNotAccumulateMemory)
 
 TEST_F(ParticleBuffersTest, FailedAllocationReportsAndLeavesBufferZeroAlone)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs an address-space limit (RLIMIT_AS), which Windows does not offer";
+#else
     buffersChanged = true;
     // A pattern no upload of the grid could leave: every record (1, 2, 3, 4, 7).
     const std::vector<ParticleRecord> pattern(4000001, ParticleRecord{1.0f, 2.0f, 3.0f, 4.0f, 7});
@@ -217,6 +235,7 @@ TEST_F(ParticleBuffersTest, FailedAllocationReportsAndLeavesBufferZeroAlone)
     EXPECT_TRUE(FillInitialParticles());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(DescribeDifference(ReadState(vboIds[0]), ExpectedInitialState()), "");
+#endif
 }
 
 }  // namespace

@@ -6,11 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,8 +139,10 @@ protected:
         while (glGetError() != GL_NO_ERROR) {  // errors left by earlier tests of this process
         }
         GlShaderMgr::ResetRegistryForTesting();
-        static int filesWritten = 0;  // keeps the file names of one process apart
-        blockFile = ::testing::TempDir() + "ShaderCompile-" + std::to_string(::getpid()) + "-" +
+        // Keep the file names of one process apart, and those of processes side by side.
+        static const std::string processTag = std::to_string(std::random_device{}());
+        static int filesWritten = 0;
+        blockFile = ::testing::TempDir() + "ShaderCompile-" + processTag + "-" +
                     std::to_string(++filesWritten) + ".glsl";
         std::ofstream(blockFile, std::ios::binary) << kBlockFile;
         ASSERT_TRUE(GlShaderMgr::LoadShaderSource(blockFile));

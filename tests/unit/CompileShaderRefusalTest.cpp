@@ -1,11 +1,10 @@
 // CompileShader's refusals that are decided before any OpenGL call: an empty or null
 // name, a name that is not registered, and a code block.
+#include "LoaderSupport.h"
 #include "RegistryFixture.h"
 
-#include <cstdio>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -64,22 +63,16 @@ class CompileShaderCodeBlock : public EmptyRegistryTest {};
 
 TEST_F(CompileShaderCodeBlock, RefusedEvenWithValidGlslText)
 {
-    const std::string fileName = ::testing::TempDir() + "skitterdrift_codeblock_" +
-                                 std::to_string(::getpid()) + ".glsl";
-    {
-        std::FILE* file = std::fopen(fileName.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        std::fputs("#beginglsl CodeBlock helpers\n"
-                   "#version 330\n"
-                   "float Twice(float v) { return 2.0 * v; }\n"
-                   "#endglsl\n",
-                   file);
-        std::fclose(file);
-    }
+    ScratchDirectory dir("skitterdrift_codeblock");
+    ASSERT_TRUE(dir.Ok());
+    const std::string fileName = dir.Write("helpers.glsl",
+                                           "#beginglsl CodeBlock helpers\n"
+                                           "#version 330\n"
+                                           "float Twice(float v) { return 2.0 * v; }\n"
+                                           "#endglsl\n");
     ::testing::internal::CaptureStderr();
     const bool loaded = GlShaderMgr::LoadShaderSource(fileName);
     const std::string loadErr = ::testing::internal::GetCapturedStderr();
-    std::remove(fileName.c_str());
     ASSERT_TRUE(loaded) << loadErr;
     ASSERT_EQ(GlShaderMgr::GetShdrInfo(0).sourceCode,
               "#version 330\nfloat Twice(float v) { return 2.0 * v; }\n");

@@ -1,10 +1,12 @@
 // Hostile shader source files: files that cannot be opened or whose reading fails,
 // NUL and non-UTF-8 bytes in markers, names and text, odd line ends, lines of 16 MB,
 // names of 10,000 bytes, and odd file names. Each gives its message and a sound
-// registry, never a crash or a hang.
+// registry, never a crash or a hang. The files that fail to read come from Linux's
+// process, terminal and user interfaces; on Windows those tests are skipped.
 #include "LoaderSupport.h"
 #include "RegistryFixture.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/ioctl.h>
@@ -12,11 +14,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -31,23 +35,6 @@ using GlShaderMgr::FindShdrInfo;
 using GlShaderMgr::GetShdrInfo;
 using GlShaderMgr::LoadShaderSource;
 using GlShaderMgr::NumShdrInfos;
-
-// The registry as text, for results that come back from a child process.
-std::string DescribeBlocks(const std::vector<Block>& blocks)
-{
-    std::string text;
-    for (const Block& b : blocks)
-        text += "type " + std::to_string(b.type) + " name `" + b.name + "' text `" + b.sourceCode + "'\n";
-    return text;
-}
-
-std::string DescribeRegistry()
-{
-    std::vector<Block> blocks;
-    for (std::size_t i = 0; i < NumShdrInfos(); ++i)
-        blocks.push_back({GetShdrInfo(i).shaderType, GetShdrInfo(i).name, GetShdrInfo(i).sourceCode});
-    return DescribeBlocks(blocks);
-}
 
 class HostileFile : public EmptyRegistryTest {
 protected:
@@ -159,6 +146,9 @@ const FileCase kFileCases[] = {
     {"lone_carriage_return_file", "\r", false, {}, kNoBlock + ErrorLine(2)},
     {"crlf_split_across_read_buffers", kSplitLineEnds.file + "#endglsl\r\n", true,
      {{0, "a", kSplitLineEnds.text}}, ""},
+    // Ctrl-Z, which ends a file read in text mode on Windows, is an ordinary byte.
+    {"ctrl_z_is_an_ordinary_byte", "#beginglsl vertexshader a\nx\x1Ay\n\x1A\n#endglsl\n", true,
+     {{0, "a", "x\x1Ay\n\x1A\n"}}, ""},
 
     // Bytes that are not UTF-8, or not ASCII: kept as they are; only A to Z are lowered
     // in a type name, and none of them is white space.
@@ -253,6 +243,7 @@ struct FileNameCase {
     std::string name;   // {D} stands for the scratch directory
     bool create;        // write the file under this name first
     bool opens;         // whether the name opens a file
+    const char* notOnWindows = nullptr;  // why Windows cannot run the case, if it cannot
 };
 
 // Printed as its label, which keeps test names and failure messages readable.
@@ -261,18 +252,32 @@ void PrintTo(const FileNameCase& c, std::ostream* os) { *os << c.label; }
 // Every file that opens holds a block the file leaves open, so its error line shows the name.
 const std::string kUnclosedBlock = "#beginglsl vertexshader a\nx\n";
 
+// The longest path and path component that the system opens, in bytes.
+#ifdef _WIN32
+constexpr int kPathMax = _MAX_PATH;
+constexpr int kNameMax = _MAX_FNAME - 1;
+#else
+constexpr int kPathMax = PATH_MAX;
+constexpr int kNameMax = NAME_MAX;
+#endif
+const char* const kNoControlCharacters = "Windows file names cannot hold control characters";
+
 const FileNameCase kFileNameCases[] = {
     {"empty_name", "", false, false},
-    {"newline_in_name", "{D}/two\nlines.glsl", true, true},
+    {"newline_in_name", "{D}/two\nlines.glsl", true, true, kNoControlCharacters},
     {"newline_in_missing_name", "{D}/no\nsuch.glsl", false, false},
     {"printf_directives_in_name", "{D}/%s%n%x%%.glsl", true, true},
     {"printf_directives_in_missing_name", "{D}/%s%n%x%%.missing", false, false},
-    {"non_utf8_bytes_and_carriage_return_in_name", "{D}/\xFF\xFE\r\x80.glsl", true, true},
+    {"non_utf8_bytes_and_carriage_return_in_name", "{D}/\xFF\xFE\r\x80.glsl", true, true,
+     kNoControlCharacters},
+    {"non_utf8_bytes_in_name", "{D}/\xFF\xFE\x80.glsl", true, true},
     {"spaces_around_name", "{D}/ blocks .glsl ", true, true},
-    // The file exists, but the kernel refuses a path of PATH_MAX bytes or more.
-    {"name_longer_than_path_max", "{D}/" + Repeated("./", PATH_MAX / 2 + 4) + "blocks.glsl", false, false},
-    {"component_longer_than_name_max", "{D}/" + std::string(NAME_MAX + 1, 'n'), false, false},
-    {"symbolic_link_loop", "{D}/loop", false, false},
+    // The file exists, but the system refuses a path of kPathMax bytes or more.
+    {"name_longer_than_path_max", "{D}/" + Repeated("./", kPathMax / 2 + 4) + "blocks.glsl", false, false,
+     "whether Windows opens a path longer than MAX_PATH depends on its long-path setting"},
+    {"component_longer_than_name_max", "{D}/" + std::string(kNameMax + 1, 'n'), false, false},
+    {"symbolic_link_loop", "{D}/loop", false, false,
+     "Windows lets only administrators and developer mode make symbolic links"},
     {"path_through_a_file", "{D}/blocks.glsl/inner.glsl", false, false},
 };
 
@@ -281,10 +286,16 @@ class OddFileName : public EmptyRegistryParamTest<FileNameCase> {};
 TEST_P(OddFileName, IsPrintedAsGiven)
 {
     const FileNameCase& c = GetParam();
+#ifdef _WIN32
+    if (c.notOnWindows != nullptr)
+        GTEST_SKIP() << c.notOnWindows;
+#endif
     ScratchDirectory dir("skitterdrift_hostile");
     ASSERT_TRUE(dir.Ok());
     dir.Write("blocks.glsl", kUnclosedBlock);
+#ifndef _WIN32
     ASSERT_EQ(::symlink("loop", (dir.path + "/loop").c_str()), 0);
+#endif
     const std::string fileName = Substitute(c.name, "{D}", dir.path);
     if (c.create)
         ScratchDirectory::WriteFile(fileName, kUnclosedBlock);
@@ -306,7 +317,27 @@ INSTANTIATE_TEST_SUITE_P(HostileFile, OddFileName, ::testing::ValuesIn(kFileName
                          [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------------------
-// Files that open but cannot be read, and files without read permission.
+// Files that open but cannot be read, and files without read permission: made with a
+// child process, /proc, a pseudo-terminal, another user or an address-space limit,
+// which Windows does not offer.
+#ifndef _WIN32
+
+// The registry as text, for results that come back from a child process.
+std::string DescribeBlocks(const std::vector<Block>& blocks)
+{
+    std::string text;
+    for (const Block& b : blocks)
+        text += "type " + std::to_string(b.type) + " name `" + b.name + "' text `" + b.sourceCode + "'\n";
+    return text;
+}
+
+std::string DescribeRegistry()
+{
+    std::vector<Block> blocks;
+    for (std::size_t i = 0; i < NumShdrInfos(); ++i)
+        blocks.push_back({GetShdrInfo(i).shaderType, GetShdrInfo(i).name, GetShdrInfo(i).sourceCode});
+    return DescribeBlocks(blocks);
+}
 
 // What a child process printed on standard error and reported back, and how it ended.
 struct ChildOutcome {
@@ -391,10 +422,15 @@ void ExpectCleanExit(const ChildOutcome& outcome)
         << (WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == SIGALRM ? " (it hung)" : "");
 }
 
+#endif
+
 // The read of /proc/self/mem at offset 0 fails with EIO, since nothing is mapped
 // there: the reading ends before the first line, as at the end of an empty file.
 TEST_F(HostileFile, ReadFailingAtTheFirstByteEndsTheFileBeforeAnyLine)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "reads /proc/self/mem, which Windows does not have";
+#else
     const std::string fileName = "/proc/self/mem";
     {
         const int fd = ::open(fileName.c_str(), O_RDONLY);
@@ -415,6 +451,7 @@ TEST_F(HostileFile, ReadFailingAtTheFirstByteEndsTheFileBeforeAnyLine)
     EXPECT_FALSE(result);
     EXPECT_EQ(err, kNoBlock + "     Error on line 1 of /proc/self/mem.\n");
     ExpectRegistry({{3, "earlier", ""}});
+#endif
 }
 
 // A terminal whose other side closes while the loader waits for the next line: the
@@ -437,6 +474,7 @@ const TerminalCase kTerminalCases[] = {
      kEofInBlock + ErrorLine(3)},
 };
 
+#ifndef _WIN32
 // Whether the thread tid of this process sleeps, from /proc/self/task/TID/stat.
 bool ThreadSleeps(pid_t tid)
 {
@@ -484,11 +522,15 @@ std::string LoadFromFailingTerminal(const std::string& written)
     ::close(watch);
     return terminal + "\n" + description;
 }
+#endif
 
 class FailingTerminal : public EmptyRegistryParamTest<TerminalCase> {};
 
 TEST_P(FailingTerminal, ReportsWhereTheReadingStopped)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a pseudo-terminal and a child process (fork), which Windows does not offer";
+#else
     const TerminalCase& c = GetParam();
     const ChildOutcome outcome = RunInChild([&] { return LoadFromFailingTerminal(c.written); });
 
@@ -499,6 +541,7 @@ TEST_P(FailingTerminal, ReportsWhereTheReadingStopped)
     ASSERT_EQ(terminal.rfind("/dev/pts/", 0), 0u) << outcome.report;
     EXPECT_EQ(outcome.report.substr(nameEnd + 1), "false\n" + DescribeBlocks(c.blocks));
     EXPECT_EQ(outcome.stderrText, Substitute(c.stderrText, "{F}", terminal));
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileFile, FailingTerminal, ::testing::ValuesIn(kTerminalCases),
@@ -509,6 +552,9 @@ INSTANTIATE_TEST_SUITE_P(HostileFile, FailingTerminal, ::testing::ValuesIn(kTerm
 // file in the same directory shows that the mode alone stops the reading.
 TEST_F(HostileFile, FileWithoutReadPermissionCannotBeOpened)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs POSIX file modes, another user and a child process (fork), which Windows does not offer";
+#else
     const std::string blocks = "#beginglsl vertexshader a\nx\n#endglsl\n";
     const std::string locked = dir.Write("locked.glsl", blocks);
     const std::string readable = dir.Write("readable.glsl", blocks);
@@ -536,6 +582,7 @@ TEST_F(HostileFile, FileWithoutReadPermissionCannotBeOpened)
     ExpectCleanExit(outcome);
     EXPECT_EQ(outcome.report, "locked: false\nreadable: true\n" + DescribeBlocks({{0, "a", "x\n"}}));
     EXPECT_EQ(outcome.stderrText, kOpenFailure + locked + ".\n");
+#endif
 }
 
 // A line too long for the memory left: the loader says so at that line and returns
@@ -543,6 +590,9 @@ TEST_F(HostileFile, FileWithoutReadPermissionCannotBeOpened)
 // limited to a little more than it uses, and the long line is a hole of a sparse file.
 TEST_F(HostileFile, LineBeyondTheMemoryLeftStopsTheReadingAtThatLine)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs an address-space limit (RLIMIT_AS) and a child process (fork), which Windows does not offer";
+#else
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer treats running out of memory as a fatal error and never "
                     "throws std::bad_alloc";
@@ -568,6 +618,7 @@ TEST_F(HostileFile, LineBeyondTheMemoryLeftStopsTheReadingAtThatLine)
     EXPECT_EQ(outcome.stderrText,
               "GlShaderMgr::LoadShaderSource: Not enough memory to read shader source file " +
                   fileName + ".\n     Error on line 3 of " + fileName + ".\n");
+#endif
 }
 
 }  // namespace

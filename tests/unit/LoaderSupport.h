@@ -8,10 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -94,9 +94,15 @@ class ScratchDirectory {
 public:
     explicit ScratchDirectory(const std::string& prefix)
     {
-        std::string pattern = ::testing::TempDir() + prefix + "_XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
-            path = pattern;
+        // A random name, taken only if no other process has taken it yet.
+        std::random_device seed;
+        std::mt19937_64 random((std::uint64_t{seed()} << 32) ^ seed());
+        for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+            const std::string candidate = ::testing::TempDir() + prefix + "_" + std::to_string(random());
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error))
+                path = candidate;
+        }
     }
     ~ScratchDirectory()
     {

@@ -182,14 +182,18 @@ TEST_F(Loader, MissingFilePrintsOnlyTheOpenFailure)
 }
 
 // A directory opens on Linux but yields no line: like an empty file, it holds no block.
+// Windows does not open a directory as a file.
 TEST_F(Loader, DirectoryHoldsNoBlock)
 {
     bool result = true;
     const std::string err = LoadCapturingStderr(dir.path, result);
 
     EXPECT_FALSE(result);
-    EXPECT_EQ(err, "GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!\n     Error on line 1 of " +
-                       dir.path + ".\n");
+#ifdef _WIN32
+    EXPECT_EQ(err, kOpenFailure + dir.path + ".\n");
+#else
+    EXPECT_EQ(err, kNoBlock + "     Error on line 1 of " + dir.path + ".\n");
+#endif
     EXPECT_EQ(NumShdrInfos(), 0u);
 }
 
