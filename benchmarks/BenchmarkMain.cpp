@@ -46,11 +46,14 @@ int RunChildMode(int count, char** words)
 std::string OwnPath(const char* argv0)
 {
     std::error_code error;
-    // Linux names the running program here; elsewhere argv[0] serves.
+#if defined(__linux__)
+    // Linux names the running program here, however it was started; elsewhere argv[0]
+    // serves. (Windows must not look: under Wine this path leads to Wine's own loader.)
     const std::filesystem::path linuxSelf = std::filesystem::canonical("/proc/self/exe", error);
     if (!error)
         return linuxSelf.string();
-    return std::filesystem::absolute(argv0).string();
+#endif
+    return std::filesystem::absolute(argv0, error).string();
 }
 
 const char* GlText(GLenum name)
