@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -298,9 +299,10 @@ void ProgramSession::Launch(const LaunchOptions& options)
 
 // Wine keeps all the state of a prefix (registry, drive C:, the wineserver that runs the
 // prefix's processes) apart from every other prefix, so each run gets one of its own.
-// Copying a prepared prefix spares the ten seconds Wine takes to set one up: drive C:,
-// which Wine only reads, is linked; the files beside it, the registry among them, are
-// copied, as Wine rewrites them where they lie.
+// Copying a prepared prefix spares the ten seconds Wine takes to set one up. Its
+// executable images (some 700 MB of DLLs and programs), which Wine only reads, are
+// linked; every other file, the registry and the .ini files among them, is copied, as
+// Wine may rewrite it where it lies.
 bool ProgramSession::PrepareWinePrefix()
 {
     namespace fs = std::filesystem;
@@ -328,13 +330,20 @@ bool ProgramSession::PrepareWinePrefix()
                                fs::copy_options::copy_symlinks, error);
     if (failed())
         return false;
-    for (fs::directory_iterator entry(from, error); !error && entry != fs::directory_iterator();
+    const auto isImage = [](const fs::path& file) {
+        std::string extension = file.extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return extension == ".dll" || extension == ".exe" || extension == ".drv" || extension == ".sys" ||
+               extension == ".ocx" || extension == ".cpl" || extension == ".acm" || extension == ".ax";
+    };
+    for (fs::recursive_directory_iterator entry(from, error); !error && entry != fs::recursive_directory_iterator();
          entry.increment(error)) {
-        if (!entry->is_symlink() && entry->is_regular_file()) {
-            const fs::path copy = fs::path(prefix) / entry->path().filename();
-            if (fs::remove(copy, error))
-                fs::copy_file(entry->path(), copy, error);
-        }
+        if (entry->is_symlink() || !entry->is_regular_file() || isImage(entry->path()))
+            continue;
+        const fs::path copy = fs::path(prefix) / fs::relative(entry->path(), from, error);
+        if (!error && fs::remove(copy, error))
+            fs::copy_file(entry->path(), copy, error);
     }
     return !failed();
 }
