@@ -1,8 +1,9 @@
 // Hostile shader source files: files that cannot be opened or whose reading fails,
 // NUL and non-UTF-8 bytes in markers, names and text, odd line ends, lines of 16 MB,
 // names of 10,000 bytes, and odd file names. Each gives its message and a sound
-// registry, never a crash or a hang. The files that fail to read come from Linux's
-// process, terminal and user interfaces; on Windows those tests are skipped.
+// registry, never a crash or a hang. The files that fail to read come from POSIX
+// processes, terminals and users, and some from Linux's /proc; where the system lacks
+// them those tests are skipped with the reason.
 #include "LoaderSupport.h"
 #include "RegistryFixture.h"
 
@@ -318,8 +319,8 @@ INSTANTIATE_TEST_SUITE_P(HostileFile, OddFileName, ::testing::ValuesIn(kFileName
 
 // ---------------------------------------------------------------------------------------
 // Files that open but cannot be read, and files without read permission: made with a
-// child process, /proc, a pseudo-terminal, another user or an address-space limit,
-// which Windows does not offer.
+// child process, a pseudo-terminal, another user, or Linux's /proc and address-space
+// limit, none of which Windows offers.
 #ifndef _WIN32
 
 // The registry as text, for results that come back from a child process.
@@ -428,8 +429,8 @@ void ExpectCleanExit(const ChildOutcome& outcome)
 // there: the reading ends before the first line, as at the end of an empty file.
 TEST_F(HostileFile, ReadFailingAtTheFirstByteEndsTheFileBeforeAnyLine)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "reads /proc/self/mem, which Windows does not have";
+#if !defined(__linux__)
+    GTEST_SKIP() << "needs Linux's /proc/self/mem, which this system does not have";
 #else
     const std::string fileName = "/proc/self/mem";
     {
@@ -474,7 +475,7 @@ const TerminalCase kTerminalCases[] = {
      kEofInBlock + ErrorLine(3)},
 };
 
-#ifndef _WIN32
+#if defined(__linux__)
 // Whether the thread tid of this process sleeps, from /proc/self/task/TID/stat.
 bool ThreadSleeps(pid_t tid)
 {
@@ -528,8 +529,10 @@ class FailingTerminal : public EmptyRegistryParamTest<TerminalCase> {};
 
 TEST_P(FailingTerminal, ReportsWhereTheReadingStopped)
 {
-#ifdef _WIN32
+#if defined(_WIN32)
     GTEST_SKIP() << "needs a pseudo-terminal and a child process (fork), which Windows does not offer";
+#elif !defined(__linux__)
+    GTEST_SKIP() << "needs Linux's /proc/self/task, which this system does not have";
 #else
     const TerminalCase& c = GetParam();
     const ChildOutcome outcome = RunInChild([&] { return LoadFromFailingTerminal(c.written); });
@@ -564,8 +567,9 @@ TEST_F(HostileFile, FileWithoutReadPermissionCannotBeOpened)
 
     const ChildOutcome outcome = RunInChild([&]() -> std::string {
         constexpr uid_t kNobody = 65534;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-                                 ::setresuid(kNobody, kNobody, kNobody) != 0))
+        // As root, setgid and setuid set the real, effective and saved ids alike.
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                                 ::setuid(kNobody) != 0))
             return ErrnoText("cannot drop to user 65534");
         const int fd = ::open(locked.c_str(), O_RDONLY);
         if (fd >= 0) {
@@ -590,8 +594,11 @@ TEST_F(HostileFile, FileWithoutReadPermissionCannotBeOpened)
 // limited to a little more than it uses, and the long line is a hole of a sparse file.
 TEST_F(HostileFile, LineBeyondTheMemoryLeftStopsTheReadingAtThatLine)
 {
-#ifdef _WIN32
+#if defined(_WIN32)
     GTEST_SKIP() << "needs an address-space limit (RLIMIT_AS) and a child process (fork), which Windows does not offer";
+#elif !defined(__linux__)
+    GTEST_SKIP() << "needs Linux's /proc/self/status and enforced address-space limit (RLIMIT_AS), "
+                    "which this system does not have";
 #else
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer treats running out of memory as a fatal error and never "
