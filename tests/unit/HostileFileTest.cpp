@@ -245,6 +245,7 @@ struct FileNameCase {
     bool create;        // write the file under this name first
     bool opens;         // whether the name opens a file
     const char* notOnWindows = nullptr;  // why Windows cannot run the case, if it cannot
+    const char* notOnMacOS = nullptr;    // why macOS cannot, if it cannot
 };
 
 // Printed as its label, which keeps test names and failure messages readable.
@@ -262,6 +263,7 @@ constexpr int kPathMax = PATH_MAX;
 constexpr int kNameMax = NAME_MAX;
 #endif
 const char* const kNoControlCharacters = "Windows file names cannot hold control characters";
+const char* const kOnlyUtf8 = "macOS file systems refuse to create a file whose name is not UTF-8";
 
 const FileNameCase kFileNameCases[] = {
     {"empty_name", "", false, false},
@@ -270,8 +272,8 @@ const FileNameCase kFileNameCases[] = {
     {"printf_directives_in_name", "{D}/%s%n%x%%.glsl", true, true},
     {"printf_directives_in_missing_name", "{D}/%s%n%x%%.missing", false, false},
     {"non_utf8_bytes_and_carriage_return_in_name", "{D}/\xFF\xFE\r\x80.glsl", true, true,
-     kNoControlCharacters},
-    {"non_utf8_bytes_in_name", "{D}/\xFF\xFE\x80.glsl", true, true},
+     kNoControlCharacters, kOnlyUtf8},
+    {"non_utf8_bytes_in_name", "{D}/\xFF\xFE\x80.glsl", true, true, nullptr, kOnlyUtf8},
     {"spaces_around_name", "{D}/ blocks .glsl ", true, true},
     // The file exists, but the system refuses a path of kPathMax bytes or more.
     {"name_longer_than_path_max", "{D}/" + Repeated("./", kPathMax / 2 + 4) + "blocks.glsl", false, false,
@@ -287,9 +289,12 @@ class OddFileName : public EmptyRegistryParamTest<FileNameCase> {};
 TEST_P(OddFileName, IsPrintedAsGiven)
 {
     const FileNameCase& c = GetParam();
-#ifdef _WIN32
+#if defined(_WIN32)
     if (c.notOnWindows != nullptr)
         GTEST_SKIP() << c.notOnWindows;
+#elif defined(__APPLE__)
+    if (c.notOnMacOS != nullptr)
+        GTEST_SKIP() << c.notOnMacOS;
 #endif
     ScratchDirectory dir("skitterdrift_hostile");
     ASSERT_TRUE(dir.Ok());
