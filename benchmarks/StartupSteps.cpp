@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <ratio>
+#include <system_error>
 
 namespace {
 

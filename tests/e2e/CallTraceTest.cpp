@@ -92,9 +92,10 @@ const int kHomeY = 150;
 TEST(CallTrace, KeysAndCursorReachTheShaderAndResetUploadsTheGridAgain)
 {
     if (Tested().Windows())
-        GTEST_SKIP() << "apitrace traces Linux programs; the Windows build runs inside Wine's loader";
-    if (RunCommand("command -v apitrace >/dev/null") != 0)
-        GTEST_SKIP() << "apitrace is not installed (Debian package apitrace)";
+        GTEST_SKIP() << "under Wine apitrace would record Wine's translation of the program's calls to the "
+                        "host's GLX, not the program's own call stream";
+    ASSERT_EQ(RunCommand("command -v apitrace >/dev/null"), 0)
+        << "apitrace is not installed (Debian package apitrace; scripts/install-deps test installs it)";
     LaunchOptions options;
     options.launcher = {"apitrace", "trace", "--output", "session.trace"};
     ProgramSession session(options);

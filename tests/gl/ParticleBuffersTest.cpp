@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
+#if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <psapi.h>
-#else
+#elif defined(__linux__)
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -24,15 +24,17 @@ using ParticleBuffersTest = ParticleAppTest;
 const GLint64 kBufferBytes = 80000020;  // 4,000,001 records of 20 bytes
 
 // Resident set and address space of this process in bytes, from /proc/self/statm on
-// Linux; on Windows the working set and the committed private memory.
+// Linux; on Windows the working set and the committed private memory. Elsewhere the
+// tests that need them are skipped.
 struct MemoryUse {
     std::uint64_t addressSpace = 0;
     std::uint64_t resident = 0;
 };
 
+#if defined(_WIN32) || defined(__linux__)
 MemoryUse CurrentMemoryUse()
 {
-#ifdef _WIN32
+#if defined(_WIN32)
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
     const bool known = GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) != 0;
@@ -48,6 +50,7 @@ MemoryUse CurrentMemoryUse()
     return MemoryUse{sizePages * page, residentPages * page};
 #endif
 }
+#endif
 
 // One advancing frame, as the S key gives it.
 void StepOnce(GLFWwindow* window)
@@ -183,6 +186,10 @@ TEST_F(ParticleBuffersTest, ResetRecreatesTheInitialGridWhicheverBufferWasCurren
 
 TEST_F(ParticleBuffersTest, RepeatedResetsDoNotAccumulateMemory)
 {
+#if !defined(_WIN32) && !defined(__linux__)
+    GTEST_SKIP() << "measures the resident set from Linux's /proc/self/statm or Windows's memory counters, "
+                    "which this system does not have";
+#else
     buffersChanged = true;
     KeyCallback(window, GLFW_KEY_R, 0, GLFW_PRESS, 0);
     const MemoryUse afterOne = CurrentMemoryUse();
@@ -197,12 +204,15 @@ TEST_F(ParticleBuffersTest, RepeatedResetsDoNotAccumulateMemory)
     EXPECT_LE(afterMore.resident, afterOne.resident + slack)
         << "resident set grew from " << afterOne.resident << " to " << afterMore.resident << " bytes";
     EXPECT_EQ(DescribeDifference(ReadState(vboIds[0]), ExpectedInitialState()), "");
+#endif
 }
 
 TEST_F(ParticleBuffersTest, FailedAllocationReportsAndLeavesBufferZeroAlone)
 {
-#ifdef _WIN32
+#if defined(_WIN32)
     GTEST_SKIP() << "needs an address-space limit (RLIMIT_AS), which Windows does not offer";
+#elif !defined(__linux__)
+    GTEST_SKIP() << "needs Linux's enforced address-space limit (RLIMIT_AS), which this system does not have";
 #else
     buffersChanged = true;
     // A pattern no upload of the grid could leave: every record (1, 2, 3, 4, 7).

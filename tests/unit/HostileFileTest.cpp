@@ -1,8 +1,9 @@
 // Hostile shader source files: files that cannot be opened or whose reading fails,
 // NUL and non-UTF-8 bytes in markers, names and text, odd line ends, lines of 16 MB,
 // names of 10,000 bytes, and odd file names. Each gives its message and a sound
-// registry, never a crash or a hang. The files that fail to read come from Linux's
-// process, terminal and user interfaces; on Windows those tests are skipped.
+// registry, never a crash or a hang. The files that fail to read come from POSIX
+// processes, terminals and users, and some from Linux's /proc; where the system lacks
+// them those tests are skipped with the reason.
 #include "LoaderSupport.h"
 #include "RegistryFixture.h"
 
@@ -244,6 +245,7 @@ struct FileNameCase {
     bool create;        // write the file under this name first
     bool opens;         // whether the name opens a file
     const char* notOnWindows = nullptr;  // why Windows cannot run the case, if it cannot
+    const char* notOnMacOS = nullptr;    // why macOS cannot, if it cannot
 };
 
 // Printed as its label, which keeps test names and failure messages readable.
@@ -261,6 +263,7 @@ constexpr int kPathMax = PATH_MAX;
 constexpr int kNameMax = NAME_MAX;
 #endif
 const char* const kNoControlCharacters = "Windows file names cannot hold control characters";
+const char* const kOnlyUtf8 = "macOS file systems refuse to create a file whose name is not UTF-8";
 
 const FileNameCase kFileNameCases[] = {
     {"empty_name", "", false, false},
@@ -269,8 +272,8 @@ const FileNameCase kFileNameCases[] = {
     {"printf_directives_in_name", "{D}/%s%n%x%%.glsl", true, true},
     {"printf_directives_in_missing_name", "{D}/%s%n%x%%.missing", false, false},
     {"non_utf8_bytes_and_carriage_return_in_name", "{D}/\xFF\xFE\r\x80.glsl", true, true,
-     kNoControlCharacters},
-    {"non_utf8_bytes_in_name", "{D}/\xFF\xFE\x80.glsl", true, true},
+     kNoControlCharacters, kOnlyUtf8},
+    {"non_utf8_bytes_in_name", "{D}/\xFF\xFE\x80.glsl", true, true, nullptr, kOnlyUtf8},
     {"spaces_around_name", "{D}/ blocks .glsl ", true, true},
     // The file exists, but the system refuses a path of kPathMax bytes or more.
     {"name_longer_than_path_max", "{D}/" + Repeated("./", kPathMax / 2 + 4) + "blocks.glsl", false, false,
@@ -286,9 +289,12 @@ class OddFileName : public EmptyRegistryParamTest<FileNameCase> {};
 TEST_P(OddFileName, IsPrintedAsGiven)
 {
     const FileNameCase& c = GetParam();
-#ifdef _WIN32
+#if defined(_WIN32)
     if (c.notOnWindows != nullptr)
         GTEST_SKIP() << c.notOnWindows;
+#elif defined(__APPLE__)
+    if (c.notOnMacOS != nullptr)
+        GTEST_SKIP() << c.notOnMacOS;
 #endif
     ScratchDirectory dir("skitterdrift_hostile");
     ASSERT_TRUE(dir.Ok());
@@ -318,8 +324,8 @@ INSTANTIATE_TEST_SUITE_P(HostileFile, OddFileName, ::testing::ValuesIn(kFileName
 
 // ---------------------------------------------------------------------------------------
 // Files that open but cannot be read, and files without read permission: made with a
-// child process, /proc, a pseudo-terminal, another user or an address-space limit,
-// which Windows does not offer.
+// child process, a pseudo-terminal, another user, or Linux's /proc and address-space
+// limit, none of which Windows offers.
 #ifndef _WIN32
 
 // The registry as text, for results that come back from a child process.
@@ -428,8 +434,8 @@ void ExpectCleanExit(const ChildOutcome& outcome)
 // there: the reading ends before the first line, as at the end of an empty file.
 TEST_F(HostileFile, ReadFailingAtTheFirstByteEndsTheFileBeforeAnyLine)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "reads /proc/self/mem, which Windows does not have";
+#if !defined(__linux__)
+    GTEST_SKIP() << "needs Linux's /proc/self/mem, which this system does not have";
 #else
     const std::string fileName = "/proc/self/mem";
     {
@@ -474,7 +480,7 @@ const TerminalCase kTerminalCases[] = {
      kEofInBlock + ErrorLine(3)},
 };
 
-#ifndef _WIN32
+#if defined(__linux__)
 // Whether the thread tid of this process sleeps, from /proc/self/task/TID/stat.
 bool ThreadSleeps(pid_t tid)
 {
@@ -528,8 +534,10 @@ class FailingTerminal : public EmptyRegistryParamTest<TerminalCase> {};
 
 TEST_P(FailingTerminal, ReportsWhereTheReadingStopped)
 {
-#ifdef _WIN32
+#if defined(_WIN32)
     GTEST_SKIP() << "needs a pseudo-terminal and a child process (fork), which Windows does not offer";
+#elif !defined(__linux__)
+    GTEST_SKIP() << "needs Linux's /proc/self/task, which this system does not have";
 #else
     const TerminalCase& c = GetParam();
     const ChildOutcome outcome = RunInChild([&] { return LoadFromFailingTerminal(c.written); });
@@ -564,8 +572,9 @@ TEST_F(HostileFile, FileWithoutReadPermissionCannotBeOpened)
 
     const ChildOutcome outcome = RunInChild([&]() -> std::string {
         constexpr uid_t kNobody = 65534;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-                                 ::setresuid(kNobody, kNobody, kNobody) != 0))
+        // As root, setgid and setuid set the real, effective and saved ids alike.
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                                 ::setuid(kNobody) != 0))
             return ErrnoText("cannot drop to user 65534");
         const int fd = ::open(locked.c_str(), O_RDONLY);
         if (fd >= 0) {
@@ -590,8 +599,11 @@ TEST_F(HostileFile, FileWithoutReadPermissionCannotBeOpened)
 // limited to a little more than it uses, and the long line is a hole of a sparse file.
 TEST_F(HostileFile, LineBeyondTheMemoryLeftStopsTheReadingAtThatLine)
 {
-#ifdef _WIN32
+#if defined(_WIN32)
     GTEST_SKIP() << "needs an address-space limit (RLIMIT_AS) and a child process (fork), which Windows does not offer";
+#elif !defined(__linux__)
+    GTEST_SKIP() << "needs Linux's /proc/self/status and enforced address-space limit (RLIMIT_AS), "
+                    "which this system does not have";
 #else
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer treats running out of memory as a fatal error and never "
