@@ -63,13 +63,16 @@ std::string ReadFile(const std::string& path)
 // before it returns, so that GLFW's unloading of the library at exit now and then
 // leaves it returning into unmapped code, and Wine reports a page fault on stderr.
 // The prefix and the wineserver's socket folder (under TMPDIR) lie in the run
-// directory, so that nothing of one run is shared with another.
+// directory, so that nothing of one run is shared with another. The locale is one of
+// UTF-8, whatever the tests were started with, as Wine names its files on Linux in the
+// locale's charset.
 std::vector<std::pair<std::string, std::string>> WineEnvironment(const std::string& runDirectory)
 {
     return {
         {"WINEPREFIX", runDirectory + "/wine-prefix"},
         {"TMPDIR", runDirectory + "/wine-tmp"},
         {"WINEDEBUG", "-all"},
+        {"LC_ALL", "C.UTF-8"},
         {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d;xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"},
     };
 }
