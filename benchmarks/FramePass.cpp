@@ -164,9 +164,9 @@ void PassOverFirstVertices(GLsizei count)
 // While it lives, memory freed in this process stays with the allocator. The driver
 // takes its memory for each pass from the allocator and frees it after; glibc hands
 // the top of its heap back to the system when that is freed, and how much it hands
-// back depends on what ran before, so that the same pass took from none to 65,000
-// page faults (a quarter of a gigabyte) on llvmpipe depending on the case before it,
-// and the same pass measured in two benchmarks differed by a third.
+// back depends on what ran before, so that the same pass took from none to 60,000
+// page faults (almost a quarter of a gigabyte) on llvmpipe depending on the case
+// before it, and the same pass measured in two benchmarks differed by up to 30%.
 class FreedMemoryKept {
 public:
     FreedMemoryKept() { KeepFreedMemory(true); }
