@@ -11,6 +11,7 @@
 #include "Measure.h"
 #include "ParticleBuffers.h"
 #include "ParticleProgram.h"
+#include "Platform.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -162,6 +163,20 @@ void PassOverFirstVertices(GLsizei count)
     glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
 }
 
+// While it lives, memory freed in this process stays with the allocator. The driver
+// takes its memory for each pass from the allocator and frees it after; glibc hands
+// the top of its heap back to the system when that is freed, and how much it hands
+// back depends on what ran before, so that the same pass took from none to 60,000
+// page faults (almost a quarter of a gigabyte) on llvmpipe depending on the case
+// before it, and the same pass measured in two benchmarks differed by up to 30%.
+class FreedMemoryKept {
+public:
+    FreedMemoryKept() { KeepFreedMemory(true); }
+    ~FreedMemoryKept() { KeepFreedMemory(false); }
+    FreedMemoryKept(const FreedMemoryKept&) = delete;
+    FreedMemoryKept& operator=(const FreedMemoryKept&) = delete;
+};
+
 bool ReportedNoError(const char* what)
 {
     if (glGetError() == GL_NO_ERROR)
@@ -178,6 +193,7 @@ bool BenchmarkFramePass(GLFWwindow* window, const BenchmarkSettings& settings)
     const GLuint minimalProgram = SetupRunningProgram(settings.minimalShaderDir);
     if (projectProgram == 0 || minimalProgram == 0)
         return false;
+    const FreedMemoryKept kept;
     const GridCopy grid;
     const GpuTimer timer(settings.hasTimerQueries);
     std::vector<std::vector<double>> gpuSeconds(2);
@@ -229,6 +245,7 @@ bool BenchmarkCostCurve(GLFWwindow* window, const BenchmarkSettings& settings)
 {
     if (SetupRunningProgram(settings.projectShaderDir) == 0)
         return false;
+    const FreedMemoryKept kept;
     const GridCopy grid;
     const GpuTimer timer(settings.hasTimerQueries);
     const std::size_t sizes = sizeof(kCurveParticles) / sizeof(kCurveParticles[0]);

@@ -2,6 +2,7 @@
 // per system and a portable one for any other.
 #include "Platform.h"
 
+#include <climits>
 #include <cstdlib>
 
 #if defined(_WIN32)
@@ -42,6 +43,16 @@ void ReturnFreedMemory()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
+#endif
+}
+
+void KeepFreedMemory(bool keep)
+{
+#if defined(__GLIBC__)
+    // 128 KiB is glibc's default threshold for giving the top of the heap back.
+    mallopt(M_TRIM_THRESHOLD, keep ? INT_MAX : 128 * 1024);
+#else
+    (void)keep;
 #endif
 }
 
