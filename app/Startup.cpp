@@ -54,13 +54,28 @@ GLFWwindow* CreateMainWindow()
     return window;
 }
 
+bool GlewLoadedOpenGL(GLenum glewError)
+{
+    if (glewError == GLEW_OK)
+        return true;
+#ifdef GLEW_ERROR_NO_GLX_DISPLAY
+    // GLEW built for GLX, as Linux distributions ship it, loads the OpenGL entry points
+    // and feature flags first and the GLX ones after. Under an EGL context, which GLFW
+    // makes on Wayland, there is no GLX display, so only that second part fails; the
+    // program uses nothing of GLX.
+    if (glewError == GLEW_ERROR_NO_GLX_DISPLAY)
+        return true;
+#endif
+    return false;
+}
+
 std::string DescribeMissingFeatures(GLenum glewError, bool hasOpenGL30, bool hasTransformFeedback2,
                                     const char* versionText)
 {
     const std::string needs = "Cannot run: this program needs OpenGL 3.0 with GL_ARB_transform_feedback2, but ";
     const std::string version = versionText ? std::string("offers OpenGL ") + versionText
                                             : std::string("reports no OpenGL version");
-    if (glewError != GLEW_OK) {
+    if (!GlewLoadedOpenGL(glewError)) {
         return needs + "GLEW failed to initialise (" +
                reinterpret_cast<const char*>(glewGetErrorString(glewError)) + "); the context " +
                version + ".";

@@ -57,7 +57,23 @@ INSTANTIATE_TEST_SUITE_P(
         FeatureCase{"glew_failed_flags_ignored", GLEW_ERROR_GL_VERSION_10_ONLY, true, true, "1.0",
                     kNeedsBut +
                         "GLEW failed to initialise (GL 1.1 and up are not supported); the "
-                    "context offers OpenGL 1.0."}),
+                    "context offers OpenGL 1.0."},
+        // GLEW built for GLX under an EGL context (Wayland): OpenGL is loaded, only GLX
+        // is not, so what the context offers decides.
+        FeatureCase{"egl_context_glx_glew", GLEW_ERROR_NO_GLX_DISPLAY, true, true,
+                    "4.5 (Compatibility Profile) Mesa 25.0.7-2+deb13u1", ""},
+        FeatureCase{"egl_context_glx_glew_no_transform_feedback2", GLEW_ERROR_NO_GLX_DISPLAY, true,
+                    false, "3.3 Mesa 25.0.7-2+deb13u1",
+                    kNeeds + "GL_ARB_transform_feedback2; it offers OpenGL 3.3 Mesa 25.0.7-2+deb13u1."},
+        FeatureCase{"egl_context_glx_glew_opengl_21", GLEW_ERROR_NO_GLX_DISPLAY, false, false,
+                    "2.1 Mesa 25.0.7-2+deb13u1",
+                    kNeeds + "OpenGL 3.0 and GL_ARB_transform_feedback2; it offers OpenGL 2.1 "
+                             "Mesa 25.0.7-2+deb13u1."},
+        // An old GLX is a failure of GLEW like any other.
+        FeatureCase{"old_glx", GLEW_ERROR_GLX_VERSION_11_ONLY, true, true, "4.5",
+                    kNeedsBut +
+                        "GLEW failed to initialise (GLX 1.2 and up are not supported); the "
+                    "context offers OpenGL 4.5."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(DescribeMissingFeaturesGlew, QuotesGlewsOwnErrorString)
