@@ -120,15 +120,91 @@ void ExpectAllRefused(GLuint (*check)(GLuint), const char* message,
     }
 }
 
-// The name of a shader created and deleted at once. Mesa hands out shader and
-// program names from one counter that never goes back, so the next object created
-// after this call is named one above it.
-GLuint ProbeName()
+// The name of a shader created and deleted at once.
+GLuint DeletedShader()
 {
     const GLuint shader = glCreateShader(GL_VERTEX_SHADER);
     glDeleteShader(shader);
     return shader;
 }
+
+// While it lives, records every call that reaches the driver's glCreateShader,
+// glShaderSource, glCompileShader and glDeleteShader, from the shader manager or
+// anyone else in the process, and passes it on. GLEW's entry points are function
+// pointers that every caller goes through, so this sees what was asked of the driver
+// without assuming anything about how the driver numbers its objects.
+class ShaderCalls {
+public:
+    ShaderCalls()
+        : create(__glewCreateShader), source(__glewShaderSource), compile(__glewCompileShader),
+          remove(__glewDeleteShader)
+    {
+        active = this;
+        __glewCreateShader = Create;
+        __glewShaderSource = Source;
+        __glewCompileShader = Compile;
+        __glewDeleteShader = Delete;
+    }
+
+    ~ShaderCalls()
+    {
+        __glewCreateShader = create;
+        __glewShaderSource = source;
+        __glewCompileShader = compile;
+        __glewDeleteShader = remove;
+        active = nullptr;
+    }
+
+    ShaderCalls(const ShaderCalls&) = delete;
+    ShaderCalls& operator=(const ShaderCalls&) = delete;
+
+    std::vector<GLuint> created;       // names the driver returned, in order
+    std::vector<std::string> sources;  // the text given to each glShaderSource call
+    std::vector<GLuint> compiled;      // names given to glCompileShader
+    std::vector<GLuint> deleted;       // names given to glDeleteShader
+
+private:
+    static GLuint GLAPIENTRY Create(GLenum type)
+    {
+        const GLuint shader = active->create(type);
+        active->created.push_back(shader);
+        return shader;
+    }
+
+    static void GLAPIENTRY Source(GLuint shader, GLsizei count, const GLchar* const* strings,
+                                  const GLint* lengths)
+    {
+        std::string text;
+        for (GLsizei i = 0; i < count; ++i) {
+            if (lengths != nullptr && lengths[i] >= 0)
+                text.append(strings[i], static_cast<std::size_t>(lengths[i]));
+            else
+                text.append(strings[i]);
+        }
+        active->sources.push_back(text);
+        active->source(shader, count, strings, lengths);
+    }
+
+    static void GLAPIENTRY Compile(GLuint shader)
+    {
+        active->compiled.push_back(shader);
+        active->compile(shader);
+    }
+
+    static void GLAPIENTRY Delete(GLuint shader)
+    {
+        active->deleted.push_back(shader);
+        active->remove(shader);
+    }
+
+    static ShaderCalls* active;
+    PFNGLCREATESHADERPROC create;
+    PFNGLSHADERSOURCEPROC source;
+    PFNGLCOMPILESHADERPROC compile;
+    PFNGLDELETESHADERPROC remove;
+};
+
+ShaderCalls* ShaderCalls::active = nullptr;
 
 class ShaderCompile : public ::testing::Test {
 protected:
@@ -200,17 +276,28 @@ protected:
 
 TEST_F(ShaderCompile, SecondRequestReturnsTheCachedShaderWithoutCreatingOne)
 {
-    const GLuint before = ProbeName();
+    const std::string& text = Block("Vertex").sourceCode;
     GLuint first = 0;
     GLuint second = 0;
-    EXPECT_EQ(StderrOf([&] { first = GlShaderMgr::CompileShader("Vertex"); }), "");
-    EXPECT_EQ(first, before + 1) << "the first request should create exactly one object";
+    {
+        ShaderCalls calls;
+        EXPECT_EQ(StderrOf([&] { first = GlShaderMgr::CompileShader("Vertex"); }), "");
+        EXPECT_EQ(calls.created, std::vector<GLuint>{first})
+            << "the first request should create exactly one object";
+        EXPECT_EQ(calls.sources, std::vector<std::string>{text});
+        EXPECT_EQ(calls.compiled, std::vector<GLuint>{first});
+        EXPECT_EQ(calls.deleted, std::vector<GLuint>{});
+    }
     EXPECT_EQ(Block("Vertex").shaderId, first);
 
+    ShaderCalls calls;
     EXPECT_EQ(StderrOf([&] { second = GlShaderMgr::CompileShader("Vertex"); }), "");
     EXPECT_EQ(second, first);
     EXPECT_TRUE(glIsShader(first));
-    EXPECT_EQ(ProbeName(), first + 1) << "the second request created an object";
+    EXPECT_EQ(ShaderParameter(first, GL_DELETE_STATUS), GL_FALSE);
+    EXPECT_EQ(calls.created, std::vector<GLuint>{}) << "the second request created an object";
+    EXPECT_EQ(calls.compiled, std::vector<GLuint>{}) << "the second request compiled again";
+    EXPECT_EQ(calls.deleted, std::vector<GLuint>{});
 }
 
 struct TypeCase {
@@ -264,13 +351,17 @@ TEST_F(ShaderCompile, FailedCompilePrintsTheDriversLogAndIsRetriedOnTheNextReque
 
     for (int request = 1; request <= 2; ++request) {
         SCOPED_TRACE("request " + std::to_string(request));
-        const GLuint before = ProbeName();
+        ShaderCalls calls;
         GLuint shader = 1;
         EXPECT_EQ(StderrOf([&] { shader = GlShaderMgr::CompileShader("Broken"); }), expected);
         EXPECT_EQ(shader, 0u);
         EXPECT_EQ(Block("Broken").shaderId, 0u);
-        EXPECT_EQ(ProbeName(), before + 2) << "the request should compile one new object";
-        EXPECT_FALSE(glIsShader(before + 1)) << "the failed object is left behind";
+        ASSERT_EQ(calls.created.size(), 1u) << "the request should compile one new object";
+        const GLuint failed = calls.created[0];
+        EXPECT_EQ(calls.sources, std::vector<std::string>{Block("Broken").sourceCode});
+        EXPECT_EQ(calls.compiled, std::vector<GLuint>{failed});
+        EXPECT_EQ(calls.deleted, std::vector<GLuint>{failed}) << "the failed object is left behind";
+        EXPECT_FALSE(glIsShader(failed)) << "the failed object is left behind";
     }
 }
 
@@ -283,12 +374,15 @@ TEST_F(ShaderCompile, EmptyBlockIsLeftToTheDriverWhichRefusesIt)
     const std::string log = ShaderLog(reference);
     ASSERT_NE(log.find("end of file"), std::string::npos) << log;
 
-    const GLuint before = ProbeName();
+    ShaderCalls calls;
     GLuint shader = 1;
     EXPECT_EQ(StderrOf([&] { shader = GlShaderMgr::CompileShader("Empty"); }),
               kCompileFailed + log + "\n" + "   Above errors from compiling: Empty.\n");
     EXPECT_EQ(shader, 0u);
-    EXPECT_EQ(ProbeName(), before + 2) << "the empty text should still reach the driver";
+    ASSERT_EQ(calls.created.size(), 1u) << "the empty text should still reach the driver";
+    EXPECT_EQ(calls.sources, std::vector<std::string>{""});
+    EXPECT_EQ(calls.compiled, calls.created) << "the empty text should still reach the driver";
+    EXPECT_EQ(calls.deleted, calls.created) << "the failed object is left behind";
 }
 
 TEST_F(ShaderCompile, CodeBlockIsRefusedEvenWhenItIsAValidShader)
@@ -296,13 +390,14 @@ TEST_F(ShaderCompile, CodeBlockIsRefusedEvenWhenItIsAValidShader)
     const GLuint reference = CompileByHand(GL_VERTEX_SHADER, Block("Helpers").sourceCode);
     ASSERT_EQ(ShaderParameter(reference, GL_COMPILE_STATUS), GL_TRUE) << ShaderLog(reference);
 
-    const GLuint before = ProbeName();
+    ShaderCalls calls;
     GLuint shader = 1;
     EXPECT_EQ(StderrOf([&] { shader = GlShaderMgr::CompileShader("Helpers"); }),
               "GlShaderMgr::CompileShader: Cannot compile code block 'Helpers' by itself!\n");
     EXPECT_EQ(shader, 0u);
     EXPECT_EQ(Block("Helpers").shaderId, 0u);
-    EXPECT_EQ(ProbeName(), before + 1) << "a shader was created for the code block";
+    EXPECT_EQ(calls.created, std::vector<GLuint>{}) << "a shader was created for the code block";
+    EXPECT_EQ(calls.compiled, std::vector<GLuint>{}) << "the code block was compiled";
 }
 
 TEST_F(ShaderCompile, CompileCheckOfTheCallersShaders)
@@ -326,12 +421,14 @@ TEST_F(ShaderCompile, CompileCheckOfTheCallersShaders)
 TEST_F(ShaderCompile, CompileCheckOfNamesThatAreNotShaders)
 {
     const GLuint program = LinkByHand({});
-    const GLuint deleted = ProbeName();
+    const GLuint deleted = DeletedShader();
+    const GLuint neverCreated = deleted + 1000;
+    ASSERT_FALSE(glIsShader(neverCreated) || glIsProgram(neverCreated));
     ExpectAllRefused(GlShaderMgr::CheckCompileStatus, kNotAShader,
                      {{"zero", 0},
                       {"program", program},
                       {"deleted shader", deleted},
-                      {"never created", deleted + 1000}});
+                      {"never created", neverCreated}});
 }
 
 TEST_F(ShaderCompile, LinkCheckReturnsALinkedProgram)
@@ -384,11 +481,13 @@ TEST_F(ShaderCompile, LinkCheckOfNamesThatAreNotPrograms)
     const GLuint shader = CompileByHand(GL_VERTEX_SHADER, Block("Vertex").sourceCode);
     const GLuint deleted = glCreateProgram();
     glDeleteProgram(deleted);
+    const GLuint neverCreated = deleted + 1000;
+    ASSERT_FALSE(glIsShader(neverCreated) || glIsProgram(neverCreated));
     ExpectAllRefused(GlShaderMgr::CheckLinkStatus, kNotAProgram,
                      {{"zero", 0},
                       {"shader", shader},
                       {"deleted program", deleted},
-                      {"never created", deleted + 1000}});
+                      {"never created", neverCreated}});
 }
 
 }  // namespace
