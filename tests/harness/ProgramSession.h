@@ -1,14 +1,16 @@
 // One run of the real program for an end-to-end test: started in a fresh directory
-// with its output in files, driven through the X server with real key and pointer
-// events (xdotool, XTEST), photographed with ImageMagick's import, and always killed
-// at the end. The program is the build's own, or a Windows build run through Wine.
+// with its output in files, driven on the test's desktop (X11 or Wayland, Desktop.h)
+// with real key and pointer events, photographed, and always killed at the end. The
+// program is the build's own, or a Windows build run through Wine.
 #pragma once
 
+#include "Desktop.h"
 #include "Picture.h"
 
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -89,17 +91,21 @@ public:
     // Waits until the program's window is visible, then gives it the keyboard focus.
     // False when the program ends first or the window does not come.
     bool WaitForWindow(double seconds = kPatience);
-    unsigned long Window() const { return window; }
+    // The X window id; 0 before the window is found and on Wayland.
+    unsigned long Window() const { return desktop->XWindow(); }
+    // The desktop the program runs on.
+    Desktop& OnDesktop() { return *desktop; }
 
-    // A real key press and release through XTEST, by X key name ("space", "s", "S",
-    // "Escape"); a capital letter is typed with Shift.
+    // A real key press and release, by X key name ("space", "s", "S", "Escape"); a
+    // capital letter is typed with Shift.
     void Key(const std::string& keyName);
-    // Moves the real pointer to (x, y) of the window.
+    // Moves the real pointer to (x, y) of the window, in its screen coordinates.
     void MovePointer(int x, int y);
-    // Resizes the window; there is no window manager in the way.
+    // Resizes the window, in its screen coordinates.
     void Resize(int width, int height);
-    // Sends the window the WM_DELETE_WINDOW message that a window manager's close
-    // button sends. False, with a note, when it could not be sent.
+    // Asks the window to close as a desktop's close button does (WM_DELETE_WINDOW on
+    // X11, the toplevel's close event on Wayland). False, with a note, when it could
+    // not be asked.
     bool RequestClose();
 
     // The window's content now; an empty picture when it cannot be read.
@@ -110,7 +116,8 @@ public:
     std::optional<Picture> AwaitPicture(const std::function<bool(const Picture&)>& condition,
                                         const std::string& what, double seconds = kPatience);
     // Moves the pointer to (x, y) and waits for a frame that draws the cursor marker
-    // there, which proves that a frame has been drawn since.
+    // there, which proves that a frame has been drawn since. On a scaled display the
+    // marker is looked for at (x, y) times the scale, in framebuffer pixels.
     std::optional<Picture> PointAt(int x, int y);
 
     // Saves picture as a PNG file under the build directory, named after the running
@@ -140,7 +147,7 @@ private:
     pid_t pid = -1;                  // the program (or its launcher), leader of its own process group
     bool reaped = false;
     int exitStatus = 0;              // waitpid status once reaped
-    unsigned long window = 0;        // X window id
+    std::unique_ptr<Desktop> desktop = OpenDesktop();
     std::string notes;
     int savedPictures = 0;
 };

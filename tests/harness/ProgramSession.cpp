@@ -1,15 +1,13 @@
 // One run of the real program for an end-to-end test: started in a fresh directory
-// with its output in files, driven through the X server with real key and pointer
-// events (xdotool, XTEST), photographed with ImageMagick's import, and always killed
-// at the end. The program is the build's own, or a Windows build run through Wine.
+// with its output in files, driven on the test's desktop with real key and pointer
+// events, photographed, and always killed at the end. The program is the build's own,
+// or a Windows build run through Wine.
 #include "ProgramSession.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "CloseRequest.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -18,6 +16,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -394,21 +393,14 @@ bool ProgramSession::WaitForWindow(double seconds)
     const auto deadline = DeadlineIn(seconds);
     while (Clock::now() < deadline) {
         if (!Running()) {
-            const bool displayAnswers = RunCommand("xdotool getdisplaygeometry >/dev/null 2>&1") == 0;
             Note(std::string("the program ended before its window was shown, with ") +
                  (WIFEXITED(exitStatus) ? "exit code " + std::to_string(WEXITSTATUS(exitStatus))
                                         : "signal " + std::to_string(WTERMSIG(exitStatus))) +
-                 (displayAnswers ? "" : "; the X display does not answer either"));
+                 (desktop->Answers() ? "" : "; the " + desktop->Name() + " display does not answer either"));
             return false;
         }
-        std::string found;
-        if (RunCommand("xdotool search --onlyvisible --name '^Skitterdrift$' 2>/dev/null", &found) == 0) {
-            window = std::strtoul(found.c_str(), nullptr, 10);
-            if (window != 0) {
-                RunCommand("timeout 20 xdotool windowfocus --sync " + std::to_string(window) + " 2>&1");
-                return true;
-            }
-        }
+        if (desktop->FindWindow())
+            return true;
         std::this_thread::sleep_for(kPollInterval);
     }
     Note("no visible window titled \"Skitterdrift\" within " + std::to_string(seconds) + " s");
@@ -417,42 +409,36 @@ bool ProgramSession::WaitForWindow(double seconds)
 
 void ProgramSession::Key(const std::string& keyName)
 {
-    if (RunCommand("timeout 20 xdotool key " + keyName + " 2>&1") != 0)
-        Note("xdotool key " + keyName + " failed");
+    const std::string problem = desktop->Key(keyName);
+    if (!problem.empty())
+        Note(problem);
 }
 
 void ProgramSession::MovePointer(int x, int y)
 {
-    const std::string command = "timeout 20 xdotool mousemove --window " + std::to_string(window) + " " +
-                                std::to_string(x) + " " + std::to_string(y) + " 2>&1";
-    if (RunCommand(command) != 0)
-        Note("xdotool mousemove to " + std::to_string(x) + ", " + std::to_string(y) + " failed");
+    const std::string problem = desktop->MovePointer(x, y);
+    if (!problem.empty())
+        Note(problem);
 }
 
 void ProgramSession::Resize(int width, int height)
 {
-    const std::string command = "timeout 20 xdotool windowsize --sync " + std::to_string(window) + " " +
-                                std::to_string(width) + " " + std::to_string(height) + " 2>&1";
-    if (RunCommand(command) != 0)
-        Note("xdotool windowsize failed");
+    const std::string problem = desktop->Resize(width, height);
+    if (!problem.empty())
+        Note(problem);
 }
 
 bool ProgramSession::RequestClose()
 {
-    const bool sent = SendCloseRequest(window);
-    if (!sent)
-        Note("could not send WM_DELETE_WINDOW");
-    return sent;
+    const std::string problem = desktop->RequestClose();
+    if (!problem.empty())
+        Note(problem);
+    return problem.empty();
 }
 
 Picture ProgramSession::Screenshot()
 {
-    if (window == 0)
-        return {};
-    std::string bytes;
-    if (RunCommand("import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null", &bytes) != 0)
-        return {};
-    return ParsePpm(bytes);
+    return desktop->Screenshot();
 }
 
 std::optional<Picture> ProgramSession::AwaitPicture(const std::function<bool(const Picture&)>& condition,
@@ -478,11 +464,15 @@ std::optional<Picture> ProgramSession::AwaitPicture(const std::function<bool(con
 
 std::optional<Picture> ProgramSession::PointAt(int x, int y)
 {
-    // A move to where the pointer already is sends no event, so come from a neighbour.
+    // A move to where the pointer already is sends no event, so come from a neighbour;
+    // on Wayland the move that enters the window tells only that it entered.
     MovePointer(x + 4, y + 4);
     MovePointer(x, y);
-    return AwaitPicture([x, y](const Picture& p) { return ShowsMarkerAt(p, x, y); },
-                        "the cursor marker at " + std::to_string(x) + ", " + std::to_string(y));
+    const double scale = desktop->Scale();
+    const int markerX = static_cast<int>(std::lround(x * scale));
+    const int markerY = static_cast<int>(std::lround(y * scale));
+    return AwaitPicture([markerX, markerY](const Picture& p) { return ShowsMarkerAt(p, markerX, markerY); },
+                        "the cursor marker at " + std::to_string(markerX) + ", " + std::to_string(markerY));
 }
 
 std::string ProgramSession::SavePicture(const Picture& picture, const std::string& label)
