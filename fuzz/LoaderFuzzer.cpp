@@ -3,7 +3,7 @@
 // registered, printed on standard error and returned is checked against a small reference
 // reader of the block-file format; on any disagreement both sides are printed and the
 // target aborts, so that libFuzzer keeps the input.
-#include "GlShaderMgr.h"
+#include "ShaderBlocks.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
