@@ -1,5 +1,6 @@
 // CompileShader's refusals that are decided before any OpenGL call: an empty or null
 // name, a name that is not registered, and a code block.
+#include "GlShaderMgr.h"
 #include "LoaderSupport.h"
 #include "RegistryFixture.h"
 

@@ -2,7 +2,7 @@
 // directory for the files they write, and checks of the registry the loader fills.
 #pragma once
 
-#include "GlShaderMgr.h"
+#include "ShaderBlocks.h"
 
 #include <gtest/gtest.h>
 

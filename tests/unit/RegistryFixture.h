@@ -2,7 +2,7 @@
 // it empty again for whatever runs next in the same process.
 #pragma once
 
-#include "GlShaderMgr.h"
+#include "ShaderBlocks.h"
 
 #include <gtest/gtest.h>
 
