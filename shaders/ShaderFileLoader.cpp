@@ -2,7 +2,6 @@
 // "#endglsl" lines, registered in the order the file gives them.
 #include "RegistryAccess.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -19,17 +18,27 @@ constexpr std::string_view kEndMarker = "#endglsl";
 
 // isspace() in the C locale, whatever locale the program has set: space, and tab, line
 // feed, vertical tab, form feed and carriage return, the bytes 9 to 13.
-constexpr auto IsWhiteSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+bool IsWhiteSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The position after the white space (white true), or after the other bytes (white
+// false), that begin at pos.
+std::size_t Skip(std::string_view line, std::size_t pos, bool white)
+{
+    while (pos < line.size() && IsWhiteSpace(line[pos]) == white)
+        ++pos;
+    return pos;
+}
 
 // The next run of bytes that are not white space at or after pos; pos moves past it.
 // Empty when the line holds no further token.
 std::string_view NextToken(std::string_view line, std::size_t& pos)
 {
-    const auto start = std::find_if_not(line.begin() + pos, line.end(), IsWhiteSpace);
-    const auto end = std::find_if(start, line.end(), IsWhiteSpace);
-    pos = static_cast<std::size_t>(end - line.begin());
-    return line.substr(static_cast<std::size_t>(start - line.begin()),
-                       static_cast<std::size_t>(end - start));
+    const std::size_t start = Skip(line, pos, true);
+    pos = Skip(line, start, false);
+    return line.substr(start, pos - start);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix)
@@ -45,8 +54,8 @@ enum class LineKind { kText, kBegin, kEnd };
 LineKind ClassifyLine(std::string_view line, std::size_t& pos)
 {
     // Most lines are text, which their first byte that is not white space tells.
-    const auto first = std::find_if_not(line.begin(), line.end(), IsWhiteSpace);
-    if (first == line.end() || *first != '#')
+    pos = Skip(line, 0, true);
+    if (pos == line.size() || line[pos] != '#')
         return LineKind::kText;
     const std::string_view token = NextToken(line, pos);
     if (StartsWith(token, kBeginMarker))
@@ -124,7 +133,7 @@ private:
     }
 
     std::FILE* file;                                          // null when it could not be opened
-    std::vector<char> chunk = std::vector<char>(64u << 10);   // the bytes read last
+    std::vector<char> chunk = std::vector<char>(128u << 10);   // the bytes read last
     std::string spanning;                                     // a line split by a read
     const char* next = nullptr;                               // the first byte of chunk not handed out
     const char* end = nullptr;                                // the end of the bytes read into chunk
