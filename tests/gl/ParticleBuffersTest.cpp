@@ -1,20 +1,15 @@
 // The particle buffers as the driver holds them: the initial grid, the vertex arrays
 // and transform feedback objects around them, and the reset that re-creates the grid.
 #include "ParticleTestSupport.h"
+#include "ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#include <psapi.h>
-#elif defined(__linux__)
+#if defined(__linux__)
 #include <sys/resource.h>
-#include <unistd.h>
 #endif
 
 #include <cstdint>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -22,35 +17,6 @@ namespace {
 using ParticleBuffersTest = ParticleAppTest;
 
 const GLint64 kBufferBytes = 80000020;  // 4,000,001 records of 20 bytes
-
-// Resident set and address space of this process in bytes, from /proc/self/statm on
-// Linux; on Windows the working set and the committed private memory. Elsewhere the
-// tests that need them are skipped.
-struct MemoryUse {
-    std::uint64_t addressSpace = 0;
-    std::uint64_t resident = 0;
-};
-
-#if defined(_WIN32) || defined(__linux__)
-MemoryUse CurrentMemoryUse()
-{
-#if defined(_WIN32)
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    const bool known = GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) != 0;
-    EXPECT_TRUE(known) << "cannot read the process's memory counters";
-    return MemoryUse{counters.PagefileUsage, counters.WorkingSetSize};
-#else
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t sizePages = 0;
-    std::uint64_t residentPages = 0;
-    statm >> sizePages >> residentPages;
-    EXPECT_TRUE(statm) << "cannot read /proc/self/statm";
-    const std::uint64_t page = std::uint64_t(sysconf(_SC_PAGESIZE));
-    return MemoryUse{sizePages * page, residentPages * page};
-#endif
-}
-#endif
 
 // One advancing frame, as the S key gives it.
 void StepOnce(GLFWwindow* window)
@@ -186,16 +152,15 @@ TEST_F(ParticleBuffersTest, ResetRecreatesTheInitialGridWhicheverBufferWasCurren
 
 TEST_F(ParticleBuffersTest, RepeatedResetsDoNotAccumulateMemory)
 {
-#if !defined(_WIN32) && !defined(__linux__)
-    GTEST_SKIP() << "measures the resident set from Linux's /proc/self/statm or Windows's memory counters, "
-                    "which this system does not have";
-#else
+    if (!ProcessMemoryCounted())
+        GTEST_SKIP() << "measures the resident set from Linux's /proc/self/statm or Windows's memory counters, "
+                        "which this system does not have";
     buffersChanged = true;
     KeyCallback(window, GLFW_KEY_R, 0, GLFW_PRESS, 0);
-    const MemoryUse afterOne = CurrentMemoryUse();
+    const ProcessMemory afterOne = CurrentProcessMemory();
     for (int i = 0; i < 20; ++i)
         KeyCallback(window, GLFW_KEY_R, 0, GLFW_PRESS, 0);
-    const MemoryUse afterMore = CurrentMemoryUse();
+    const ProcessMemory afterMore = CurrentProcessMemory();
 
     // Each reset fills every page of an 80 MB temporary array, so a single array kept
     // alive adds 80 MB to the resident set and twenty add 1.6 GB. Half an array of
@@ -204,7 +169,6 @@ TEST_F(ParticleBuffersTest, RepeatedResetsDoNotAccumulateMemory)
     EXPECT_LE(afterMore.resident, afterOne.resident + slack)
         << "resident set grew from " << afterOne.resident << " to " << afterMore.resident << " bytes";
     EXPECT_EQ(DescribeDifference(ReadState(vboIds[0]), ExpectedInitialState()), "");
-#endif
 }
 
 TEST_F(ParticleBuffersTest, FailedAllocationReportsAndLeavesBufferZeroAlone)
@@ -227,7 +191,7 @@ TEST_F(ParticleBuffersTest, FailedAllocationReportsAndLeavesBufferZeroAlone)
     testing::internal::CaptureStdout();
     // 16 MB more address space than in use: room for printing, none for an 80 MB array.
     rlimit tight = saved;
-    tight.rlim_cur = CurrentMemoryUse().addressSpace + 16u * 1024u * 1024u;
+    tight.rlim_cur = CurrentProcessMemory().addressSpace + 16u * 1024u * 1024u;
     const int limited = setrlimit(RLIMIT_AS, &tight);
     const bool filled = FillInitialParticles();
     setrlimit(RLIMIT_AS, &saved);

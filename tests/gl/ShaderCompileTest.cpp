@@ -3,13 +3,11 @@
 // and names that are not shaders or programs.
 #include "GlShaderMgr.h"
 #include "GlTestContext.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -215,13 +213,8 @@ protected:
         while (glGetError() != GL_NO_ERROR) {  // errors left by earlier tests of this process
         }
         GlShaderMgr::ResetRegistryForTesting();
-        // Keep the file names of one process apart, and those of processes side by side.
-        static const std::string processTag = std::to_string(std::random_device{}());
-        static int filesWritten = 0;
-        blockFile = ::testing::TempDir() + "ShaderCompile-" + processTag + "-" +
-                    std::to_string(++filesWritten) + ".glsl";
-        std::ofstream(blockFile, std::ios::binary) << kBlockFile;
-        ASSERT_TRUE(GlShaderMgr::LoadShaderSource(blockFile));
+        ASSERT_TRUE(folder.Ok());
+        ASSERT_TRUE(GlShaderMgr::LoadShaderSource(folder.Write("blocks.glsl", kBlockFile)));
     }
 
     void TearDown() override
@@ -235,7 +228,6 @@ protected:
             glDeleteShader(shader);
         for (GLuint program : ownPrograms)
             glDeleteProgram(program);
-        std::remove(blockFile.c_str());
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR))
             << "a call raised an OpenGL error";
     }
@@ -268,10 +260,10 @@ protected:
         return program;
     }
 
-    bool contextReady = false;        // whether SetUp made the test window's context current
-    std::string blockFile;            // the temporary file holding kBlockFile
-    std::vector<GLuint> ownShaders;   // shaders the test created itself
-    std::vector<GLuint> ownPrograms;  // programs the test created itself
+    bool contextReady = false;           // whether SetUp made the test window's context current
+    TempFolder folder{"ShaderCompile"};  // holds the file of kBlockFile
+    std::vector<GLuint> ownShaders;      // shaders the test created itself
+    std::vector<GLuint> ownPrograms;     // programs the test created itself
 };
 
 TEST_F(ShaderCompile, SecondRequestReturnsTheCachedShaderWithoutCreatingOne)

@@ -64,7 +64,7 @@ class CompileShaderCodeBlock : public EmptyRegistryTest {};
 
 TEST_F(CompileShaderCodeBlock, RefusedEvenWithValidGlslText)
 {
-    ScratchDirectory dir("skitterdrift_codeblock");
+    TempFolder dir("skitterdrift_codeblock");
     ASSERT_TRUE(dir.Ok());
     const std::string fileName = dir.Write("helpers.glsl",
                                            "#beginglsl CodeBlock helpers\n"

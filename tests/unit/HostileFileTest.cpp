@@ -5,6 +5,7 @@
 // processes, terminals and users, and some from Linux's /proc; where the system lacks
 // them those tests are skipped with the reason.
 #include "LoaderSupport.h"
+#include "ProcessMemory.h"
 #include "RegistryFixture.h"
 
 #ifndef _WIN32
@@ -19,6 +20,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +47,7 @@ protected:
         ASSERT_TRUE(dir.Ok());
     }
 
-    ScratchDirectory dir{"skitterdrift_hostile"};
+    TempFolder dir{"skitterdrift_hostile"};
 };
 
 // ---------------------------------------------------------------------------------------
@@ -241,7 +243,7 @@ TEST_F(HostileFile, SixteenMegabyteLinesAreKeptWhole)
 
 struct FileNameCase {
     const char* label;
-    std::string name;   // {D} stands for the scratch directory
+    std::string name;   // {D} stands for the test's folder
     bool create;        // write the file under this name first
     bool opens;         // whether the name opens a file
     const char* notOnWindows = nullptr;  // why Windows cannot run the case, if it cannot
@@ -296,7 +298,7 @@ TEST_P(OddFileName, IsPrintedAsGiven)
     if (c.notOnMacOS != nullptr)
         GTEST_SKIP() << c.notOnMacOS;
 #endif
-    ScratchDirectory dir("skitterdrift_hostile");
+    TempFolder dir("skitterdrift_hostile");
     ASSERT_TRUE(dir.Ok());
     dir.Write("blocks.glsl", kUnclosedBlock);
 #ifndef _WIN32
@@ -304,7 +306,7 @@ TEST_P(OddFileName, IsPrintedAsGiven)
 #endif
     const std::string fileName = Substitute(c.name, "{D}", dir.path);
     if (c.create)
-        ScratchDirectory::WriteFile(fileName, kUnclosedBlock);
+        TempFolder::WriteFile(fileName, kUnclosedBlock);
 
     bool result = true;
     const std::string err = LoadCapturingStderr(fileName, result);
@@ -602,7 +604,7 @@ TEST_F(HostileFile, LineBeyondTheMemoryLeftStopsTheReadingAtThatLine)
 #if defined(_WIN32)
     GTEST_SKIP() << "needs an address-space limit (RLIMIT_AS) and a child process (fork), which Windows does not offer";
 #elif !defined(__linux__)
-    GTEST_SKIP() << "needs Linux's /proc/self/status and enforced address-space limit (RLIMIT_AS), "
+    GTEST_SKIP() << "needs Linux's /proc/self/statm and enforced address-space limit (RLIMIT_AS), "
                     "which this system does not have";
 #else
 #if defined(__SANITIZE_ADDRESS__)
@@ -613,14 +615,10 @@ TEST_F(HostileFile, LineBeyondTheMemoryLeftStopsTheReadingAtThatLine)
     ASSERT_EQ(::truncate(fileName.c_str(), off_t{4} << 30), 0) << std::strerror(errno);
 
     const ChildOutcome outcome = RunInChild([&]() -> std::string {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        unsigned long long sizeKiB = 0;
-        while (std::getline(status, line) && sizeKiB == 0)
-            std::sscanf(line.c_str(), "VmSize: %llu kB", &sizeKiB);
+        const std::uint64_t used = CurrentProcessMemory().addressSpace;
         rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = (sizeKiB + 256 * 1024) * 1024;
-        if (sizeKiB == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+        limit.rlim_cur = limit.rlim_max = used + (std::uint64_t{256} << 20);
+        if (used == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
             return ErrnoText("cannot limit the address space");
         return LoadAndDescribe(fileName);
     });

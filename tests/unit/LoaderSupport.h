@@ -1,19 +1,16 @@
-// What the shader source file loader tests share: the loader's messages, a scratch
-// directory for the files they write, and checks of the registry the loader fills.
+// What the shader source file loader tests share: the loader's messages and checks of
+// the registry the loader fills.
 #pragma once
 
 #include "ShaderBlocks.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 inline const std::string kBeginInBlock =
@@ -88,53 +85,6 @@ inline void ExpectRegistry(const std::vector<Block>& expected)
     }
 }
 
-// A private directory for the files one test writes, removed afterwards; its name
-// begins with prefix.
-class ScratchDirectory {
-public:
-    explicit ScratchDirectory(const std::string& prefix)
-    {
-        // A random name, taken only if no other process has taken it yet.
-        std::random_device seed;
-        std::mt19937_64 random((std::uint64_t{seed()} << 32) ^ seed());
-        for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
-            const std::string candidate = ::testing::TempDir() + prefix + "_" + std::to_string(random());
-            std::error_code error;
-            if (std::filesystem::create_directory(candidate, error))
-                path = candidate;
-        }
-    }
-    ~ScratchDirectory()
-    {
-        if (!path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    bool Ok() const { return !path.empty(); }
-
-    // Writes bytes to a file of the directory and returns its path.
-    std::string Write(const std::string& fileName, const std::string& bytes) const
-    {
-        return WriteFile(path + "/" + fileName, bytes);
-    }
-
-    // Writes bytes to the file at filePath, inside the directory or not, and returns the path.
-    static std::string WriteFile(const std::string& filePath, const std::string& bytes)
-    {
-        std::ofstream out(filePath, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        EXPECT_TRUE(out.good()) << "cannot write " << filePath;
-        return filePath;
-    }
-
-    std::string path;  // empty when the directory could not be made
-};
-
 // Loads fileName and returns what it printed on standard error.
 inline std::string LoadCapturingStderr(const std::string& fileName, bool& result)
 {
@@ -155,11 +105,11 @@ struct FileCase {
 // Printed as its label, which keeps test names and failure messages readable.
 inline void PrintTo(const FileCase& c, std::ostream* os) { *os << c.label; }
 
-// Writes the case's file into a fresh directory named after prefix, loads it, and
-// checks the result, the messages and the whole registry.
+// Writes the case's file into a fresh folder named after prefix, loads it, and checks
+// the result, the messages and the whole registry.
 inline void ExpectFileCase(const FileCase& c, const std::string& prefix)
 {
-    ScratchDirectory dir(prefix);
+    TempFolder dir(prefix);
     ASSERT_TRUE(dir.Ok());
     const std::string fileName = dir.Write("blocks.glsl", c.bytes);
 

@@ -167,7 +167,7 @@ protected:
         ASSERT_TRUE(dir.Ok());
     }
 
-    ScratchDirectory dir{"skitterdrift_loader"};
+    TempFolder dir{"skitterdrift_loader"};
 };
 
 TEST_F(Loader, MissingFilePrintsOnlyTheOpenFailure)
