@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -85,6 +86,19 @@ std::string WineCommand(const std::string& runDirectory, const std::string& wine
     for (const auto& [name, value] : WineEnvironment(runDirectory))
         command += " " + name + "='" + value + "'";
     return command + " '" + wineProgram + "' " + arguments;
+}
+
+// Under Wine the program runs from a batch file, which then writes the exit code that
+// Windows gives the program into a file (see Launch).
+const char kWineBatchFile[] = "run.bat";
+const char kWineExitCodeFile[] = "exit-code.txt";
+
+// The path of a Linux file on Wine's drive Z:, which is the Linux root.
+std::string WindowsPath(const std::string& path)
+{
+    std::string windowsPath = "Z:" + std::filesystem::absolute(path).string();
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    return windowsPath;
 }
 
 std::string Wineserver()
@@ -255,10 +269,19 @@ void ProgramSession::Launch(const LaunchOptions& options)
 
     std::vector<std::string> words = options.launcher;
     if (throughWine) {
-        words.push_back(Tested().wine);
+        // Wine's server kills a program's Linux process that is still ending half a
+        // second after its last Windows thread did, as the OpenGL driver's teardown can
+        // be on a busy machine; that process's exit status then says SIGKILL after a
+        // clean exit. So a batch file runs the program and, before it ends itself,
+        // writes down the exit code Windows gave the program; WaitForExit reads that.
+        std::ofstream(directory + "/" + kWineBatchFile, std::ios::binary)
+            << "@echo off\r\n\"" << WindowsPath(program) << "\"\r\n>" << kWineExitCodeFile
+            << " echo %ERRORLEVEL%\r\n";
+        words.insert(words.end(), {Tested().wine, "cmd", "/c", kWineBatchFile});
         lineEnd = "\r\n";
+    } else {
+        words.push_back(program);
     }
-    words.push_back(program);
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -504,15 +527,35 @@ std::optional<int> ProgramSession::WaitForExit(double seconds)
     }
     if (pid <= 0)
         return std::nullopt;
+    if (const std::optional<int> code = WindowsExitCode())
+        return *code;
     if (WIFEXITED(exitStatus))
         return WEXITSTATUS(exitStatus);
     return -WTERMSIG(exitStatus);
 }
 
+std::optional<int> ProgramSession::WindowsExitCode() const
+{
+    if (!throughWine)
+        return std::nullopt;
+    const std::string text = ReadFile(directory + "/" + kWineExitCodeFile);
+    char* end = nullptr;
+    const long code = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str())
+        return std::nullopt;
+    // As Wine hands a Windows exit code to Linux: its low byte, but 1 for a code
+    // whose low byte alone would read as success.
+    const auto windowsCode = static_cast<std::uint32_t>(code);
+    if (windowsCode != 0 && (windowsCode & 0xff) == 0)
+        return 1;
+    return static_cast<int>(windowsCode & 0xff);
+}
+
 void ProgramSession::Signal(int signalNumber)
 {
+    // To the whole process group, which under Wine holds the program beside its batch file.
     if (pid > 0 && !reaped)
-        kill(pid, signalNumber);
+        kill(-pid, signalNumber);
 }
 
 std::string ProgramSession::Describe() const

@@ -126,9 +126,10 @@ public:
 
     // Waits for the program to end: its exit code (0 to 255), or minus the signal that
     // ended it. When it is still running after the timeout it is killed, a note is
-    // made and nothing is returned.
+    // made and nothing is returned. A Windows program's exit code is the one Windows
+    // gave it, as Wine would pass it on to Linux.
     std::optional<int> WaitForExit(double seconds = kPatience);
-    // Sends a signal to the program.
+    // Sends a signal to the program, with its launcher if it has one.
     void Signal(int signalNumber);
     bool Running();
 
@@ -140,6 +141,8 @@ private:
     void Launch(const LaunchOptions& options);
     bool PrepareWinePrefix();
     void Reap(int status);
+    // The exit code a Windows program ended with, once its batch file has written it.
+    std::optional<int> WindowsExitCode() const;
 
     std::string directory;
     bool throughWine = false;        // a Windows program, with a Wine prefix of its own in directory
