@@ -1,6 +1,6 @@
-// Pictures of the program's window as the X server holds them: parsing ImageMagick's
-// output, comparing, finding what the shipped shader draws, and saving PNG files that
-// a failure message can point to.
+// Pictures of the program's window: parsing the PPM that grim writes, comparing,
+// finding what the shipped shader draws, and saving PNG files that a failure message
+// can point to.
 #include "Picture.h"
 
 #include <png.h>

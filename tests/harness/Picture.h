@@ -1,6 +1,6 @@
-// Pictures of the program's window as the X server holds them: parsing ImageMagick's
-// output, comparing, finding what the shipped shader draws, and saving PNG files that
-// a failure message can point to.
+// Pictures of the program's window: parsing the PPM that grim writes, comparing,
+// finding what the shipped shader draws, and saving PNG files that a failure message
+// can point to.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,7 @@ struct Picture {
 bool operator==(const Picture& a, const Picture& b);
 inline bool operator!=(const Picture& a, const Picture& b) { return !(a == b); }
 
-// A binary PPM (P6, maximum 255), as "import ... ppm:-" writes it; an empty picture
+// A binary PPM (P6, maximum 255), as "grim -t ppm" writes it; an empty picture
 // when the bytes are anything else.
 Picture ParsePpm(const std::string& bytes);
 

@@ -13,6 +13,7 @@
 #include "FrameCounter.h"
 #include "ProgramSession.h"
 #include "WindowState.h"
+#include "X11Desktop.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -27,7 +28,6 @@
 #include <deque>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -278,8 +278,9 @@ protected:
             if (minimised) {
                 // No window to move over; the window's origin is the screen's, as no
                 // window manager places it.
-                RunCommand("timeout 20 xdotool mousemove " + std::to_string(action.x) + " " +
-                           std::to_string(action.y) + " 2>&1");
+                const std::string problem = X11MovePointerOnScreen(action.x, action.y);
+                if (!problem.empty())
+                    session.Note(problem);
             } else {
                 session.MovePointer(action.x, action.y);
             }
@@ -292,8 +293,7 @@ protected:
         case ActionKind::Minimise:
             ASSERT_TRUE(MinimiseWindow(session.Window())) << "cannot open the display" << Context();
             minimised = true;
-            EXPECT_NE(0, RunCommand("xdotool search --onlyvisible --name '^Skitterdrift$' >/dev/null 2>&1"))
-                << "the window is still visible after the minimise" << Context();
+            EXPECT_EQ(0u, X11FindProgramWindow()) << "the window is still visible after the minimise" << Context();
             break;
         case ActionKind::Restore:
             ASSERT_TRUE(RestoreWindow(session.Window())) << "cannot open the display" << Context();
@@ -307,12 +307,11 @@ protected:
     // "WIDTHxHEIGHT" of the window as the X server has it.
     std::string WindowGeometry()
     {
-        std::string text;
-        RunCommand("timeout 20 xdotool getwindowgeometry " + std::to_string(session.Window()) + " 2>&1", &text);
-        const size_t at = text.find("Geometry: ");
-        if (at == std::string::npos)
-            return text;
-        return text.substr(at + 10, text.find('\n', at) - at - 10);
+        int width = 0;
+        int height = 0;
+        if (!X11WindowSize(session.Window(), width, height))
+            return "(the window's size cannot be read)";
+        return std::to_string(width) + "x" + std::to_string(height);
     }
 
     // Resident memory at the start of every tenth frame up to the last one begun.
@@ -354,11 +353,9 @@ TEST_F(Soak, RandomInputForHundredsOfFramesLeavesNoErrorsAndNoGrowth)
     ASSERT_GE(frames, kMinimumFrames) << "SKITTERDRIFT_SOAK_FRAMES is below " << kMinimumFrames;
     ASSERT_TRUE(counter.Ready()) << "cannot create the frame counter file";
 
-    int screenWidth = 1280;
-    int screenHeight = 1024;
-    std::string geometry;
-    if (RunCommand("xdotool getdisplaygeometry", &geometry) == 0)
-        std::istringstream(geometry) >> screenWidth >> screenHeight;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    ASSERT_TRUE(X11ScreenSize(screenWidth, screenHeight)) << "cannot open the display";
     const InputPlan plan(seed, frames, screenWidth, screenHeight);
     std::printf("Soak: %s\n", plan.Summary().c_str());
 
