@@ -13,6 +13,7 @@
 #include "ParticleBuffers.h"
 #include "Startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +122,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, kUsage, argv[0]);
             return 2;
         }
+    }
+    const char* const names[] = {"frame-pass", "cost-curve", "initial-state", "loading", "peak-memory", "start-up"};
+    if (!only.empty() && std::find(std::begin(names), std::end(names), only) == std::end(names)) {
+        std::fprintf(stderr, "%s: no benchmark is called \"%s\"; the benchmarks are", argv[0], only.c_str());
+        for (const char* name : names)
+            std::fprintf(stderr, " %s", name);
+        std::fprintf(stderr, "\n");
+        return 2;
     }
     const auto wanted = [&only](const char* name) { return only.empty() || only == name; };
 
