@@ -220,6 +220,11 @@ int main() {
   wl_proxy_marshal_flags(keyboard, kKeyboardDestroy, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
   wl_proxy_marshal_flags(pointer, kPointerDestroy, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
   wl_display_roundtrip(display);
+  // The rest needs no word to the compositor, which forgets them with the connection.
+  wl_proxy_destroy(pointerManager);
+  wl_proxy_destroy(keyboardManager);
+  wl_seat_destroy(seat);
+  wl_registry_destroy(registry);
   xkb_state_unref(state);
   xkb_keymap_unref(keymap);
   xkb_context_unref(context);
