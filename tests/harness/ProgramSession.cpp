@@ -62,15 +62,16 @@ std::string ReadFile(const std::string& path)
 // controllers, the program uses none: Wine 8's XInput thread signals that it is done
 // before it returns, so that GLFW's unloading of the library at exit now and then
 // leaves it returning into unmapped code, and Wine reports a page fault on stderr.
-// The prefix and the wineserver's socket folder (under TMPDIR) lie in the run
-// directory, so that nothing of one run is shared with another. The locale is one of
+// The prefix lies in the run directory, so that nothing of one run is shared with
+// another; the wineserver keeps its socket in a folder named after the prefix's device
+// and inode, so each prefix has a server of its own. TMPDIR is unset: Debian 13's
+// Wine 10 aborts its server whenever it is set. The locale is one of
 // UTF-8, whatever the tests were started with, as Wine names its files on Linux in the
 // locale's charset.
 std::vector<std::pair<std::string, std::string>> WineEnvironment(const std::string& runDirectory)
 {
     return {
         {"WINEPREFIX", runDirectory + "/wine-prefix"},
-        {"TMPDIR", runDirectory + "/wine-tmp"},
         {"WINEDEBUG", "-all"},
         {"LC_ALL", "C.UTF-8"},
         {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d;xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"},
@@ -82,7 +83,7 @@ std::vector<std::pair<std::string, std::string>> WineEnvironment(const std::stri
 std::string WineCommand(const std::string& runDirectory, const std::string& wineProgram,
                         const std::string& arguments)
 {
-    std::string command = "env";
+    std::string command = "env -u TMPDIR";
     for (const auto& [name, value] : WineEnvironment(runDirectory))
         command += " " + name + "='" + value + "'";
     return command + " '" + wineProgram + "' " + arguments;
@@ -304,6 +305,7 @@ void ProgramSession::Launch(const LaunchOptions& options)
         if (throughWine) {
             for (const auto& [name, value] : WineEnvironment(directory))
                 setenv(name.c_str(), value.c_str(), 1);
+            unsetenv("TMPDIR");
         }
         for (const auto& [name, value] : options.environment) {
             if (value)
@@ -339,9 +341,6 @@ bool ProgramSession::PrepareWinePrefix()
             Note("cannot prepare the Wine prefix " + prefix + ": " + error.message());
         return static_cast<bool>(error);
     };
-    fs::create_directory(directory + "/wine-tmp", error);
-    if (failed())
-        return false;
     if (from.empty()) {
         // The first run in a new prefix sets it up, and says so on stderr: done apart
         // from the program, whose stderr the tests read.
