@@ -226,7 +226,7 @@ std::string DescribeLineEndProblems(const std::string& bytes, const std::string&
     return "";
 }
 
-ProgramSession::ProgramSession(const LaunchOptions& options)
+ProgramSession::ProgramSession(const LaunchOptions& options) : launchOptions(options)
 {
     Launch(options);
 }
@@ -414,6 +414,23 @@ bool ProgramSession::WaitForWindow(double seconds)
 {
     const auto deadline = DeadlineIn(seconds);
     while (Clock::now() < deadline) {
+        if (!Running() && WineFailedToStartIt()) {
+            // Under load Wine now and then fails to start a program at all (about one
+            // session in a hundred): it ends before the program's first line, with
+            // Wine's own message or none. That is Wine's failure, not the program's, so
+            // the run is made once more in a fresh directory.
+            Note("Wine did not start the program (exit code " + std::to_string(WEXITSTATUS(exitStatus)) +
+                 ", stdout \"" + Stdout() + "\"); started it once more");
+            relaunched = true;
+            std::error_code ignored;
+            RunCommand(WineCommand(directory, Wineserver(), "-k >/dev/null 2>&1"));
+            std::filesystem::remove_all(directory, ignored);
+            pid = -1;
+            reaped = false;
+            exitStatus = 0;
+            Launch(launchOptions);
+            continue;
+        }
         if (!Running()) {
             Note(std::string("the program ended before its window was shown, with ") +
                  (WIFEXITED(exitStatus) ? "exit code " + std::to_string(WEXITSTATUS(exitStatus))
@@ -427,6 +444,15 @@ bool ProgramSession::WaitForWindow(double seconds)
     }
     Note("no visible window titled \"Skitterdrift\" within " + std::to_string(seconds) + " s");
     return false;
+}
+
+bool ProgramSession::WineFailedToStartIt() const
+{
+    if (!throughWine || relaunched || !WIFEXITED(exitStatus) || WEXITSTATUS(exitStatus) == 0 ||
+        WEXITSTATUS(exitStatus) == 255)
+        return false;
+    const std::string out = Stdout();
+    return out.rfind("Renderer: ", 0) != 0 && out.find("Failed to create GLFW window!") == std::string::npos;
 }
 
 void ProgramSession::Key(const std::string& keyName)

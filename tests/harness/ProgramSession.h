@@ -139,11 +139,16 @@ public:
 
 private:
     void Launch(const LaunchOptions& options);
+    // True, once, when a run through Wine has ended before the program printed a line:
+    // Wine did not start it.
+    bool WineFailedToStartIt() const;
     bool PrepareWinePrefix();
     void Reap(int status);
     // The exit code a Windows program ended with, once its batch file has written it.
     std::optional<int> WindowsExitCode() const;
 
+    LaunchOptions launchOptions;
+    bool relaunched = false;         // started once more after Wine failed to start it
     std::string directory;
     bool throughWine = false;        // a Windows program, with a Wine prefix of its own in directory
     std::string lineEnd = "\n";
