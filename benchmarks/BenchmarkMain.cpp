@@ -66,7 +66,7 @@ const char* GlText(GLenum name)
 }
 
 // Makes the window's context current and loads the entry points, as the program does,
-// without its banner: the benchmark's output starts with its own lines.
+// without its banner, which would stand among the library's output.
 bool StartBenchmarkContext(GLFWwindow* window)
 {
     glfwMakeContextCurrent(window);
@@ -100,27 +100,12 @@ void SayNoSuchBenchmark(const char* program, const char* what, const std::string
     std::fprintf(stderr, "\n");
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The arguments for the library: the program's name and defaults, the caller's flags,
+// which override the defaults, then --only's filter. Takes --quick into settings. False,
+// after saying so, when --only names no group.
+bool LibraryArguments(int argc, char** argv, BenchmarkSettings& settings, std::vector<std::string>& words)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "--child") == 0)
-        return RunChildMode(argc - 2, argv + 2);
-    // The driver takes the memory for each pass from the allocator and frees it after;
-    // glibc hands the top of its heap back to the system when that is freed, and how
-    // much it hands back depends on what ran before, so that the same pass took from
-    // none to 60,000 page faults (almost a quarter of a gigabyte) on llvmpipe depending
-    // on the case before it. Kept for the whole process: once set, glibc leaves its
-    // thresholds where they are for good. The child runs have the default allocator.
-    KeepFreedMemory();
-
-    BenchmarkSettings settings;
-    settings.executable = OwnPath(argv[0]);
-    settings.projectShaderDir = PROJECT_SHADER_DIR;
-    settings.minimalShaderDir = MINIMAL_SHADER_DIR;
-    // The library's flags come after the program's defaults, which they override;
-    // --only's filter comes last.
-    std::vector<char*> arguments = {argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+    words = {argv[0], "--benchmark_enable_random_interleaving=true"};
     std::string onlyFilter;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
@@ -136,15 +121,44 @@ int main(int argc, char** argv)
             if (std::find(std::begin(kBenchmarkGroups), std::end(kBenchmarkGroups), only) ==
                 std::end(kBenchmarkGroups)) {
                 SayNoSuchBenchmark(argv[0], "is called", only);
-                return 2;
+                return false;
             }
             onlyFilter = "--benchmark_filter=^" + only + "/";
         } else {
-            arguments.push_back(argv[i]);
+            words.push_back(argv[i]);
         }
     }
     if (!onlyFilter.empty())
-        arguments.push_back(&onlyFilter[0]);
+        words.push_back(onlyFilter);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--child") == 0)
+        return RunChildMode(argc - 2, argv + 2);
+    // The driver takes the memory for each pass from the allocator and frees it after;
+    // glibc hands the top of its heap back to the system when that is freed, and how
+    // much it hands back depends on what ran before, so that the same pass took from
+    // none to 60,000 page faults (almost a quarter of a gigabyte) on llvmpipe depending
+    // on the case before it. Set for the whole process, since once set glibc leaves its
+    // thresholds where they are for good; the other cases here were measured to run
+    // alike with it and without (docs/benchmarks.md). The child runs have the default
+    // allocator, as the program does.
+    KeepFreedMemory();
+
+    BenchmarkSettings settings;
+    settings.executable = OwnPath(argv[0]);
+    settings.projectShaderDir = PROJECT_SHADER_DIR;
+    settings.minimalShaderDir = MINIMAL_SHADER_DIR;
+    std::vector<std::string> words;
+    if (!LibraryArguments(argc, argv, settings, words))
+        return 2;
+    std::vector<char*> arguments;
+    for (std::string& word : words)
+        arguments.push_back(&word[0]);
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
     benchmark::Initialize(&count, arguments.data());
@@ -164,8 +178,8 @@ int main(int argc, char** argv)
     benchmark::AddCustomContext("gpu_time", settings.hasTimerQueries ? "GL_TIME_ELAPSED timer queries" : "none");
     SetupWindowState(window);
     SetupParticleBuffers();
-    const bool registered = RegisterFramePasses(window, settings) && RegisterInitialState(settings) &&
-                      RegisterLoading(settings);
+    const bool registered =
+        RegisterFramePasses(window, settings) && RegisterInitialState(settings) && RegisterLoading(settings);
     RegisterPeakMemory(settings);
     RegisterStartup(settings);
     const std::size_t ran = registered ? benchmark::RunSpecifiedBenchmarks() : 0;
