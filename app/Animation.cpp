@@ -3,6 +3,7 @@
 #include "Animation.h"
 
 #include "ErrorReporter.h"
+#include "GraphicsPlatform.h"
 #include "ParticleBuffers.h"
 #include "ParticleProgram.h"
 #include "Startup.h"
@@ -62,7 +63,7 @@ void RenderFrame()
         glDrawArrays(GL_POINTS, 0, kNumVertices);
         drawFromArrays = !runAnimation;
     } else {
-        glDrawTransformFeedback(GL_POINTS, tfoIds[currentBuffer]);
+        DrawCapturedParticles(tfoIds[currentBuffer]);
     }
     glEndTransformFeedback();
     CheckForOpenGLErrors();
@@ -109,6 +110,7 @@ void KeyCallback(GLFWwindow* window, int key, int, int action, int)
         drawFromArrays = true;
         currentBuffer = 0;
         FillInitialParticles();
+        FinishResetUpload();
         SetRunSim();
         break;
     default:

@@ -3,6 +3,7 @@
 
 #include "Animation.h"
 #include "ErrorReporter.h"
+#include "GraphicsPlatform.h"
 #include "ParticleBuffers.h"
 
 #include <cstdio>
@@ -93,9 +94,7 @@ bool StartOpenGL(GLFWwindow* window)
     glfwMakeContextCurrent(window);
     const GLenum glewError = glewInit();
     PrintBanner();
-    const std::string missing = DescribeMissingFeatures(
-        glewError, GLEW_VERSION_3_0, GLEW_ARB_transform_feedback2,
-        reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    const std::string missing = DescribeContextShortfall(glewError);
     if (missing.empty())
         return true;
     std::printf("%s\n", missing.c_str());
@@ -117,7 +116,7 @@ void SetupWindowState(GLFWwindow* window)
     FramebufferSizeCallback(window, framebufferWidth, framebufferHeight);
     glfwGetWindowSize(window, &windowScreenWidth, &windowScreenHeight);
     glEnable(GL_DEPTH_TEST);
-    glEnable(GL_PROGRAM_POINT_SIZE);
+    EnablePointSizeFromShader();
     CheckForOpenGLErrors();
 }
 

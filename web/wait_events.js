@@ -1,0 +1,28 @@
+// glfwWaitEventsTimeout as a real timed wait. Emscripten's own returns at once, so the
+// program's blocking main loop would never give the browser its thread back. Under
+// ASYNCIFY the wait suspends the program, lets the browser present the frame and run
+// the input callbacks, and resumes the program after the timeout.
+mergeInto(LibraryManager.library, {
+  // Whether the end of main is awaited already.
+  $WaitEvents: {awaitingMainEnd: false},
+
+  glfwWaitEventsTimeout__deps: ['$Asyncify', '$WaitEvents', '$safeSetTimeout', '$callUserCallback',
+                                '$runtimeKeepalivePush', '$runtimeKeepalivePop'],
+  glfwWaitEventsTimeout__sig: 'vd',
+  glfwWaitEventsTimeout: function(timeout) {
+    // Once main has been suspended, its return comes back to no caller; Asyncify hands
+    // its value to this promise instead, and the program exits with it, as it would
+    // from main: at-exit handlers, flushed output and Module.onExit.
+    if (!WaitEvents.awaitingMainEnd) {
+      WaitEvents.awaitingMainEnd = true;
+      runtimeKeepalivePush();
+      Asyncify.whenDone().then(function(exitCode) {
+        runtimeKeepalivePop();
+        callUserCallback(function() { exit(exitCode); });
+      });
+    }
+    Asyncify.handleSleep(function(wakeUp) {
+      safeSetTimeout(wakeUp, Math.max(0, timeout) * 1000);
+    });
+  },
+});
