@@ -262,10 +262,15 @@ class MissingShaderFile(PageTestCase):
             self.assertEqual(HELP_LINES, out[4:BANNER_LINES], page.describe())
             self.assertEqual([], [line for line in out[BANNER_LINES:] if not OPENGL_ERROR.fullmatch(line)])
             self.assertIn("OpenGL ERROR: GL_INVALID_OPERATION.", out[BANNER_LINES:])
-            self.assertEqual(NO_SHADER_FILE, err[:3], page.describe())
+            # The page says first, among the program's errors, that it could not fetch
+            # the file; then come the program's own lines, as on the desktop.
+            self.assertIn(NO_SHADER_FILE[0], err, page.describe())
+            start = err.index(NO_SHADER_FILE[0])
+            self.assertEqual([], [line for line in err[:start] if ".data" not in line], page.describe())
+            self.assertEqual(NO_SHADER_FILE, err[start:start + 3], page.describe())
             # Only the link check's report may follow.
-            if len(err) > 3:
-                self.assertEqual(LINK_FAILURE, err[3], page.describe())
+            if len(err) > start + 3:
+                self.assertEqual(LINK_FAILURE, err[start + 3], page.describe())
 
             page.key("x")
             self.await_ended(page)
