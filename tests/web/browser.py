@@ -10,6 +10,7 @@ import io
 import os
 import re
 import shutil
+import signal
 import tempfile
 import threading
 import time
@@ -224,6 +225,21 @@ def differing_pixels(a, b):
 
 # ---- the page ---------------------------------------------------------------------
 
+open_pages = set()  # every Page not closed yet
+
+
+def close_pages_on_termination():
+    """Closes the open pages' browsers when the process is told to terminate, as ctest
+    does at a test's timeout: chromedriver and Chromium would live on without it."""
+    def terminate(number, frame):
+        for page in list(open_pages):
+            page.close()
+        os._exit(128 + number)
+
+    signal.signal(signal.SIGTERM, terminate)
+    signal.signal(signal.SIGHUP, terminate)
+
+
 class Page:
     """One headless Chromium with the page open, on the named renderer. Pictures saved
     for failure messages go to pictures_folder."""
@@ -237,6 +253,7 @@ class Page:
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        open_pages.add(self)
         self.notes = []
         self.pictures_folder = pictures_folder
         self.label = label
@@ -249,10 +266,11 @@ class Page:
                 self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": READABLE_CANVAS})
             self.driver.get(url)
         except Exception:
-            self.driver.quit()
+            self.close()
             raise
 
     def close(self):
+        open_pages.discard(self)
         try:
             self.driver.quit()
         except WebDriverException:

@@ -287,6 +287,7 @@ def main():
     options, rest = parser.parse_known_args()
     renderer, pictures_folder = options.renderer, options.pictures
 
+    browser.close_pages_on_termination()
     missing = browser.missing_from_build(browser.web_build_folder())
     if missing:
         if os.environ.get("SKITTERDRIFT_WEB_REQUIRED") == "1":
