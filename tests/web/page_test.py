@@ -127,8 +127,10 @@ class RunningProgram(PageTestCase):
         errors = [line for line in self.page.stdout() if "OpenGL ERROR" in line]
         self.assertEqual([], errors, self.page.describe())
 
-    def save(self, picture, label):
-        return self.page.save_picture(picture, label)
+    def require(self, ok, message):
+        """Fails with message(), which may save pictures, only when ok is false."""
+        if not ok:
+            self.fail(message())
 
     def expect_holds(self, shown, what):
         """Lets at least two frames pass (the pointer goes away and comes back, and
@@ -136,8 +138,9 @@ class RunningProgram(PageTestCase):
         pointer back at home to equal shown."""
         self.check(self.page, self.page.point_at(*AWAY), "the marker did not move away")
         back = self.check(self.page, self.page.point_at(*HOME), "the marker did not come back")
-        self.assertTrue(browser.same_picture(back, shown), "%s did not hold: %d pixels differ between %s and %s" % (
-            what, browser.differing_pixels(back, shown), self.save(shown, "before"), self.save(back, "after")))
+        self.require(browser.same_picture(back, shown), lambda: "%s did not hold: %d pixels differ between %s and %s" % (
+            what, browser.differing_pixels(back, shown), self.page.save_picture(shown, "before"),
+            self.page.save_picture(back, "after")))
 
     def await_change_from(self, shown, what):
         return self.check(self.page, self.page.await_picture(lambda p: not browser.same_picture(p, shown), what),
@@ -164,11 +167,13 @@ class RunningProgram(PageTestCase):
 
     def test_grid_fills_the_canvas_as_the_page_shows_it(self):
         self.assertEqual((800, 600), self.first.size)
-        self.assertGreaterEqual(browser.covered_fraction(self.first), 0.99, self.save(self.first, "first"))
+        self.require(browser.shows_particles(self.first), lambda: "only %.3f of the canvas covered in %s" % (
+            browser.covered_fraction(self.first), self.page.save_picture(self.first, "first")))
         # The pictures the cases read from the canvas are those the browser shows.
         shown = self.page.screenshot()
-        self.assertTrue(browser.same_picture(shown, self.first), "%d pixels differ between %s and the screenshot %s" % (
-            browser.differing_pixels(shown, self.first), self.save(self.first, "first"), self.save(shown, "screenshot")))
+        self.require(browser.same_picture(shown, self.first), lambda: "%d pixels differ between %s and the screenshot %s" % (
+            browser.differing_pixels(shown, self.first), self.page.save_picture(self.first, "first"),
+            self.page.save_picture(shown, "screenshot")))
 
     def test_paused_grid_holds_and_each_step_key_advances_it_once(self):
         self.expect_holds(self.first, "the paused initial grid")
@@ -186,7 +191,8 @@ class RunningProgram(PageTestCase):
         # The frame drawn once the pointer is back home comes after the pause.
         self.check(self.page, self.page.point_at(*AWAY), "the marker did not move away")
         paused = self.check(self.page, self.page.point_at(*HOME), "the marker did not come back")
-        self.assertFalse(browser.same_picture(paused, self.first), "the particles never moved: " + self.save(paused, "paused"))
+        self.require(not browser.same_picture(paused, self.first),
+                     lambda: "the particles never moved: " + self.page.save_picture(paused, "paused"))
         self.expect_holds(paused, "the picture after the second space")
 
     def test_reset_brings_back_the_first_picture_from_paused_and_from_running(self):
@@ -210,40 +216,42 @@ class RunningProgram(PageTestCase):
         for quadrant, x, y in (("top left", 200, 150), ("bottom right", 600, 450)):
             with self.subTest(quadrant):
                 resting = self.check(self.page, self.page.point_at(x, y), "the marker did not follow the pointer")
-                self.assertEqual(0, browser.find_hot_pixels(resting)[0], self.save(resting, "resting"))
+                self.require(browser.find_hot_pixels(resting)[0] == 0,
+                             lambda: "hot pixels at rest in " + self.page.save_picture(resting, "resting"))
                 self.page.key("s")
                 stepped = self.await_change_from(resting, "change after s")
                 count, hot_x, hot_y = browser.find_hot_pixels(stepped)
-                self.assertTrue(count > 1000 and ((hot_x - x) ** 2 + (hot_y - y) ** 2) ** 0.5 < 10.0,
-                                "%d hot pixels centred on %.1f, %.1f in %s" % (count, hot_x, hot_y, self.save(stepped, "stepped")))
+                self.require(count > 1000 and ((hot_x - x) ** 2 + (hot_y - y) ** 2) ** 0.5 < 10.0,
+                             lambda: "%d hot pixels centred on %.1f, %.1f in %s" % (
+                                 count, hot_x, hot_y, self.page.save_picture(stepped, "stepped")))
                 self.page.key("r")
                 self.check(self.page, self.page.await_picture(lambda p: browser.find_hot_pixels(p)[0] == 0,
                                                               "the grid at rest after r"), "r did not bring the grid to rest")
 
 
 class Ending(PageTestCase):
-    """X and Escape end the program, and the page says so; each ends a page of its own."""
+    """X ends the program, and the page says so. Escape ends the page without its
+    shader file (MissingShaderFile), so that each key costs one page load."""
 
-    def test_closing_keys_end_the_program(self):
-        for key in ("x", "Escape"):
-            with self.subTest(key):
-                server, page = self.open_page("ending-" + key)
-                try:
-                    self.await_running(page)
-                    self.check(page, page.await_picture(browser.shows_particles, "the particle grid"), "no grid")
-                    page.key(key)
-                    self.await_ended(page)
-                    out, err = page.output()
-                    self.assertEqual(HELP_LINES, out[4:], page.describe())
-                    self.assertEqual([], err, page.describe())
-                finally:
-                    self.close_page(server, page)
+    def test_x_ends_the_program(self):
+        server, page = self.open_page("ending")
+        try:
+            self.await_running(page)
+            self.check(page, page.await_picture(browser.shows_particles, "the particle grid"), "no grid")
+            page.key("x")
+            self.await_ended(page)
+            out, err = page.output()
+            self.assertEqual(HELP_LINES, out[4:], page.describe())
+            self.assertEqual([], err, page.describe())
+        finally:
+            self.close_page(server, page)
 
 
 class MissingShaderFile(PageTestCase):
     """The page served without its .data file, which holds the shader file: the shader
     library's messages on stderr, and a program that keeps running with an OpenGL error
-    line for its failing calls, as the desktop program does without its shader file."""
+    line for its failing calls, as the desktop program does without its shader file,
+    until Escape ends it."""
 
     def test_is_reported_and_the_program_goes_on(self):
         folder = browser.copy_without_data(browser.web_build_folder())
@@ -272,7 +280,7 @@ class MissingShaderFile(PageTestCase):
             if len(err) > start + 3:
                 self.assertEqual(LINK_FAILURE, err[start + 3], page.describe())
 
-            page.key("x")
+            page.key("Escape")
             self.await_ended(page)
         finally:
             self.close_page(server, page)
