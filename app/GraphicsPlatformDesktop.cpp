@@ -22,5 +22,6 @@ void DrawCapturedParticles(GLuint captureId)
 
 void FinishResetUpload()
 {
-    // Desktop OpenGL captures into a buffer that is also bound for drawing.
+    // Desktop OpenGL captures into a buffer that is still bound to GL_ARRAY_BUFFER, so
+    // buffer 0 stays bound as the upload left it.
 }

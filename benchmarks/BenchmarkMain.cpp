@@ -1,16 +1,18 @@
-// Skitterdrift's benchmarks: the frame pass and its cost over the particle count, the
-// initial state, loading shader files, the peak memory through resets and the steps
-// of start-up, each measured beside what bounds it on this machine.
-//   skitterdrift_benchmarks                 full runs, as reported in the README
-//   skitterdrift_benchmarks --quick         one round on small inputs, to see that it works
-//   skitterdrift_benchmarks ... --only NAME one benchmark: frame-pass, cost-curve,
-//                                           initial-state, loading, peak-memory or start-up
-//   skitterdrift_benchmarks ... --json FILE also every figure, in JSON
+// Skitterdrift's benchmarks on Google Benchmark: the frame pass and its cost over the
+// particle count, the initial state, loading shader files, the peak memory through
+// resets and the steps of start-up, each measured beside what bounds it on this machine.
+//   skitterdrift_benchmarks                  every case, its repetitions in random order
+//   skitterdrift_benchmarks --quick          two repetitions on small inputs, to see that it works
+//   skitterdrift_benchmarks --only NAME      one group: frame-pass, cost-curve, initial-state,
+//                                            loading, peak-memory or start-up
+// and the library's flags (--help), such as --benchmark_filter=REGEX and
+// --benchmark_out=FILE --benchmark_out_format=json. scripts/run-benchmarks turns that
+// JSON into the figures and ratios of the report.
 // Needs a display: the person's own, or a virtual one from scripts/run-benchmarks.
 #include "Benchmarks.h"
-#include "ChildRuns.h"
-#include "Measure.h"
+#include "Cases.h"
 #include "ParticleBuffers.h"
+#include "Platform.h"
 #include "Startup.h"
 
 #include <algorithm>
@@ -20,13 +22,12 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <thread>
+#include <vector>
+
+const char* const kBenchmarkGroups[6] = {"frame-pass", "cost-curve",  "initial-state",
+                                         "loading",    "peak-memory", "start-up"};
 
 namespace {
-
-const char kUsage[] =
-    "usage: %s [--quick] [--json FILE] "
-    "[--only frame-pass|cost-curve|initial-state|loading|peak-memory|start-up]\n";
 
 // The child runs that the start-up and peak-memory benchmarks start; the last word is
 // the results file.
@@ -65,7 +66,7 @@ const char* GlText(GLenum name)
 }
 
 // Makes the window's context current and loads the entry points, as the program does,
-// without its banner: the benchmark's output starts with its own lines.
+// without its banner, which would stand among the library's output.
 bool StartBenchmarkContext(GLFWwindow* window)
 {
     glfwMakeContextCurrent(window);
@@ -90,48 +91,79 @@ bool HasTimerQueries()
     return bits > 0;
 }
 
+// Prints that what was asked for names no benchmark, with the names there are.
+void SayNoSuchBenchmark(const char* program, const char* what, const std::string& name)
+{
+    std::fprintf(stderr, "%s: no benchmark %s \"%s\"; the benchmarks are", program, what, name.c_str());
+    for (const char* group : kBenchmarkGroups)
+        std::fprintf(stderr, " %s", group);
+    std::fprintf(stderr, "\n");
+}
+
+// The arguments for the library: the program's name and defaults, the caller's flags,
+// which override the defaults, then --only's filter. Takes --quick into settings. False,
+// after saying so, when --only names no group.
+bool LibraryArguments(int argc, char** argv, BenchmarkSettings& settings, std::vector<std::string>& words)
+{
+    words = {argv[0], "--benchmark_enable_random_interleaving=true"};
+    std::string onlyFilter;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            settings.repetitions = 2;
+            settings.frameRepetitions = 2;
+            settings.loadFileBytes = 1000000;
+            settings.loadManyBlocks = 5000;
+            settings.peakMemoryResets = 2;
+            settings.peakMemoryRepetitions = 2;
+            settings.startupRepetitions = 2;
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            const std::string only = argv[++i];
+            if (std::find(std::begin(kBenchmarkGroups), std::end(kBenchmarkGroups), only) ==
+                std::end(kBenchmarkGroups)) {
+                SayNoSuchBenchmark(argv[0], "is called", only);
+                return false;
+            }
+            onlyFilter = "--benchmark_filter=^" + only + "/";
+        } else {
+            words.push_back(argv[i]);
+        }
+    }
+    if (!onlyFilter.empty())
+        words.push_back(onlyFilter);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--child") == 0)
         return RunChildMode(argc - 2, argv + 2);
+    // The driver takes the memory for each pass from the allocator and frees it after;
+    // glibc hands the top of its heap back to the system when that is freed, and how
+    // much it hands back depends on what ran before, so that the same pass took from
+    // none to 60,000 page faults (almost a quarter of a gigabyte) on llvmpipe depending
+    // on the case before it. Set for the whole process, since once set glibc leaves its
+    // thresholds where they are for good; the other cases here were measured to run
+    // alike with it and without (docs/benchmarks.md). The child runs have the default
+    // allocator, as the program does.
+    KeepFreedMemory();
 
     BenchmarkSettings settings;
     settings.executable = OwnPath(argv[0]);
     settings.projectShaderDir = PROJECT_SHADER_DIR;
     settings.minimalShaderDir = MINIMAL_SHADER_DIR;
-    std::string only;
-    std::string jsonPath;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) {
-            settings.rounds = 1;
-            settings.framePassRounds = 1;
-            settings.costCurveRounds = 1;
-            settings.loadFileBytes = 1000000;
-            settings.loadManyBlocks = 5000;
-            settings.peakMemoryResets = 2;
-            settings.peakMemoryRounds = 1;
-            settings.startupRuns = 1;
-        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
-            only = argv[++i];
-        } else if (std::strcmp(argv[i], "--json") == 0 && i + 1 < argc) {
-            // The benchmarks change the working directory; the file is named from here.
-            jsonPath = std::filesystem::absolute(argv[++i]).string();
-        } else {
-            std::fprintf(stderr, kUsage, argv[0]);
-            return 2;
-        }
-    }
-    const char* const names[] = {"frame-pass", "cost-curve", "initial-state", "loading", "peak-memory", "start-up"};
-    if (!only.empty() && std::find(std::begin(names), std::end(names), only) == std::end(names)) {
-        std::fprintf(stderr, "%s: no benchmark is called \"%s\"; the benchmarks are", argv[0], only.c_str());
-        for (const char* name : names)
-            std::fprintf(stderr, " %s", name);
-        std::fprintf(stderr, "\n");
+    std::vector<std::string> words;
+    if (!LibraryArguments(argc, argv, settings, words))
         return 2;
-    }
-    const auto wanted = [&only](const char* name) { return only.empty() || only == name; };
+    std::vector<char*> arguments;
+    for (std::string& word : words)
+        arguments.push_back(&word[0]);
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 2;
 
     GLFWwindow* window = CreateMainWindow();
     if (window == nullptr)
@@ -140,30 +172,26 @@ int main(int argc, char** argv)
         glfwTerminate();
         return 1;
     }
-    const std::string renderer = GlText(GL_RENDERER);
-    const std::string version = GlText(GL_VERSION);
-    const unsigned cores = std::thread::hardware_concurrency();
     settings.hasTimerQueries = HasTimerQueries();
-    std::printf("Renderer: %s\nOpenGL version: %s\nProcessor cores: %u\n", renderer.c_str(),
-                version.c_str(), cores);
-    std::printf(settings.hasTimerQueries
-                    ? "GPU time: GL_TIME_ELAPSED timer queries, beside wall time with glFinish\n"
-                    : "GPU time: not measured, the context has no timer queries "
-                      "(ARB_timer_query, OpenGL 3.3); wall time with glFinish alone\n");
-    std::fflush(stdout);
+    benchmark::AddCustomContext("renderer", GlText(GL_RENDERER));
+    benchmark::AddCustomContext("opengl_version", GlText(GL_VERSION));
+    benchmark::AddCustomContext("gpu_time", settings.hasTimerQueries ? "GL_TIME_ELAPSED timer queries" : "none");
     SetupWindowState(window);
     SetupParticleBuffers();
-    bool measured =
-        (!wanted("frame-pass") || BenchmarkFramePass(window, settings)) &&
-        (!wanted("cost-curve") || BenchmarkCostCurve(window, settings)) &&
-        (!wanted("initial-state") || BenchmarkInitialState(settings)) &&
-        (!wanted("loading") || BenchmarkLoading(settings)) &&
-        (!wanted("peak-memory") || BenchmarkPeakMemory(settings)) &&
-        (!wanted("start-up") || BenchmarkStartup(settings));
+    const bool registered =
+        RegisterFramePasses(window, settings) && RegisterInitialState(settings) && RegisterLoading(settings);
+    RegisterPeakMemory(settings);
+    RegisterStartup(settings);
+    const std::size_t ran = registered ? benchmark::RunSpecifiedBenchmarks() : 0;
+    // The cases hold the OpenGL objects they use, which must go before the context.
+    benchmark::ClearRegisteredBenchmarks();
+    benchmark::Shutdown();
     glfwTerminate();
-    if (!jsonPath.empty() && !WriteJsonReport(jsonPath, renderer, version, cores)) {
-        std::fprintf(stderr, "cannot write %s\n", jsonPath.c_str());
-        measured = false;
+    if (!registered)
+        return 1;
+    if (ran == 0) {
+        SayNoSuchBenchmark(argv[0], "matches", benchmark::GetBenchmarkFilter());
+        return 2;
     }
-    return measured ? 0 : 1;
+    return AnyCaseFailed() ? 1 : 0;
 }

@@ -1,5 +1,5 @@
-// The benchmarks of Skitterdrift. Each prints its figures and returns false when it
-// could not measure.
+// The benchmarks of Skitterdrift, registered with Google Benchmark by group: each
+// group's cases are named "GROUP/CASE", so that --only GROUP is the filter ^GROUP/.
 #pragma once
 
 #include <GL/glew.h>
@@ -9,41 +9,46 @@
 #include <string>
 
 struct BenchmarkSettings {
-    int rounds = 11;                       // timed runs of each case
-    int framePassRounds = 31;              // the same for the frame pass, which the
+    int repetitions = 11;                  // timed runs of each case
+    int frameRepetitions = 31;             // the same for the frame passes, which the
                                            // driver's threads make the noisiest
-    int costCurveRounds = 31;              // the same for each size of the cost curve
     std::size_t loadFileBytes = 20000000;  // size of each generated shader file
     std::size_t loadManyBlocks = 100000;   // blocks in the file of many small blocks
     int peakMemoryResets = 20;             // resets of the long peak-memory run
-    int peakMemoryRounds = 3;              // runs of each peak-memory child
-    int startupRuns = 7;                   // runs of each start-up child
+    int peakMemoryRepetitions = 3;         // runs of each peak-memory child
+    int startupRepetitions = 7;            // runs of each start-up child
     bool hasTimerQueries = false;          // GL_TIME_ELAPSED queries give GPU times
     std::string executable;                // this program, which child runs start again
     std::string projectShaderDir;          // folder holding the project's Skitterdrift.glsl
     std::string minimalShaderDir;          // folder holding the minimal Skitterdrift.glsl
 };
 
-// One RenderFrame with the animation running, with the project's shader and with the
-// minimal one, beside the driver's copy of the same bytes. Needs the particle buffers.
-bool BenchmarkFramePass(GLFWwindow* window, const BenchmarkSettings& settings);
+// The groups, in the order they are listed.
+extern const char* const kBenchmarkGroups[6];
 
-// The same pass with the project's shader over the first N particles, for several N,
-// each beside the copy of its bytes. Needs the particle buffers.
-bool BenchmarkCostCurve(GLFWwindow* window, const BenchmarkSettings& settings);
+// Each Register function adds its group's cases; those that need the window, the
+// context and the particle buffers run their passes there. False, after saying why,
+// when the group cannot be set up.
 
-// FillInitialParticles beside a plain copy of the same bytes. Needs the particle buffers.
-bool BenchmarkInitialState(const BenchmarkSettings& settings);
+// "frame-pass": one RenderFrame with the animation running, with the project's shader
+// and with the minimal one, beside the driver's copy of the same bytes.
+// "cost-curve": the same pass with the project's shader over the first N particles,
+// for several N, each beside the copy of its bytes.
+bool RegisterFramePasses(GLFWwindow* window, const BenchmarkSettings& settings);
 
-// LoadShaderSource on files of few and of many blocks, beside reading them line by line.
-bool BenchmarkLoading(const BenchmarkSettings& settings);
+// "initial-state": FillInitialParticles beside a plain copy of the same bytes.
+bool RegisterInitialState(const BenchmarkSettings& settings);
 
-// The peak resident memory of the program through many resets, against one reset;
-// measured in child runs.
-bool BenchmarkPeakMemory(const BenchmarkSettings& settings);
+// "loading": LoadShaderSource on files of few and of many blocks, beside reading them
+// line by line.
+bool RegisterLoading(const BenchmarkSettings& settings);
 
-// Each step of the program's start-up, measured in child runs.
-bool BenchmarkStartup(const BenchmarkSettings& settings);
+// "peak-memory": the peak resident memory of the program after many resets and after
+// one, each in a child run.
+void RegisterPeakMemory(const BenchmarkSettings& settings);
+
+// "start-up": each step of the program's start-up, in child runs.
+void RegisterStartup(const BenchmarkSettings& settings);
 
 // The children's sides, started with "--child NAME ... RESULTS_FILE"; each sets itself
 // up as the program does, measures, writes its figures to the results file and

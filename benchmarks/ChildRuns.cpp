@@ -47,13 +47,16 @@ ScratchFolder::~ScratchFolder()
     }
 }
 
-std::vector<double> RunChild(const std::string& executable, const std::vector<std::string>& words)
+std::vector<double> RunChild(const std::string& executable, const std::string& folder,
+                             const std::vector<std::string>& words)
 {
-    const ScratchFolder folder("child");
-    if (folder.Path().empty())
+    std::error_code error;
+    fs::current_path(folder, error);
+    const ScratchFolder scratch("child");
+    if (error || scratch.Path().empty())
         return {};
-    const std::string results = (fs::path(folder.Path()) / "figures.txt").string();
-    const std::string log = (fs::path(folder.Path()) / "output.txt").string();
+    const std::string results = (fs::path(scratch.Path()) / "figures.txt").string();
+    const std::string log = (fs::path(scratch.Path()) / "output.txt").string();
     std::string commandLine = Quoted(executable) + " --child";
     for (const std::string& word : words)
         commandLine += " " + Quoted(word);

@@ -23,10 +23,11 @@ private:
     std::string path;
 };
 
-// Runs executable with "--child", then words, then the path of a results file, and
-// returns the numbers the child wrote there; empty when the child failed, after
-// printing its output on standard error.
-std::vector<double> RunChild(const std::string& executable, const std::vector<std::string>& words);
+// Runs executable in folder with "--child", then words, then the path of a results
+// file, and returns the numbers the child wrote there; empty when the child failed,
+// after printing its output on standard error.
+std::vector<double> RunChild(const std::string& executable, const std::string& folder,
+                             const std::vector<std::string>& words);
 
 // The child's side: writes the values to path, one a line. False when it cannot.
 bool WriteChildFigures(const std::string& path, const std::vector<double>& values);

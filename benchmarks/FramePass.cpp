@@ -7,24 +7,24 @@
 // particles, for N from a quarter of a million to all four million.
 #include "Animation.h"
 #include "Benchmarks.h"
+#include "Cases.h"
 #include "GlShaderMgr.h"
-#include "Measure.h"
 #include "ParticleBuffers.h"
 #include "ParticleProgram.h"
-#include "Platform.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <system_error>
 #include <utility>
 
 namespace {
 
 const GLsizei kCurveParticles[] = {250000, 500000, 1000000, 2000000, 4000000};
-// The two sizes whose cost per particle should agree if the pass is linear.
-const std::size_t kCurveLinearFrom = 2;  // 1,000,000
-const std::size_t kCurveLinearTo = 4;    // 4,000,000
-const double kBytesMovedPerParticle = 2.0 * sizeof(ParticleRecord);  // read and written
+const std::int64_t kBytesMovedPerVertex = 2 * sizeof(ParticleRecord);  // read and written
 
 // Builds the particle program from the Skitterdrift.glsl in folder and sets it up to
 // advance the state with the cursor off centre; 0 when it did not link.
@@ -78,74 +78,102 @@ private:
     GLuint grid = 0;
 };
 
-// Times what a pass sends to the driver on the GPU, with a GL_TIME_ELAPSED query,
-// where the context has timer queries.
-class GpuTimer {
-public:
-    explicit GpuTimer(bool available)
-    {
-        if (available)
-            glGenQueries(1, &query);
-    }
-    ~GpuTimer()
+// What the frame cases share: the window, the two programs, the initial grid and the
+// timer query, which exists where the context has timer queries.
+struct FrameResources {
+    explicit FrameResources(GLFWwindow* window) : window(window) {}
+    ~FrameResources()
     {
         if (query != 0)
             glDeleteQueries(1, &query);
     }
-    GpuTimer(const GpuTimer&) = delete;
-    GpuTimer& operator=(const GpuTimer&) = delete;
+    FrameResources(const FrameResources&) = delete;
+    FrameResources& operator=(const FrameResources&) = delete;
 
-    // Runs pass and waits for it with glFinish; adds its GPU seconds to seconds where
-    // they can be measured.
-    void Time(const std::function<void()>& pass, std::vector<double>& seconds) const
-    {
-        if (query == 0) {
-            pass();
-            glFinish();
-            return;
-        }
-        glBeginQuery(GL_TIME_ELAPSED, query);
-        pass();
-        glEndQuery(GL_TIME_ELAPSED);
-        glFinish();
-        GLuint64 nanoseconds = 0;
-        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &nanoseconds);
-        seconds.push_back(static_cast<double>(nanoseconds) * 1e-9);
-    }
-
-private:
+    GLFWwindow* window;
+    GLuint projectProgram = 0;
+    GLuint minimalProgram = 0;
+    GridCopy grid;
     GLuint query = 0;
 };
 
-// A case timed by the wall clock around pass and glFinish, and on the GPU into
-// gpuSeconds.
-TimedCase FinishedCase(std::function<void()> prepare, std::function<void()> pass,
-                       const GpuTimer& timer, std::vector<double>& gpuSeconds)
+struct PassSeconds {
+    double wall = 0.0;  // the pass and glFinish, by the wall clock
+    double gpu = 0.0;   // what the timer query saw, where there is one
+};
+
+PassSeconds TimePass(const FrameResources& resources, const std::function<void()>& pass)
 {
-    return TimedCase{std::move(prepare),
-                     [pass = std::move(pass), &timer, &gpuSeconds] { timer.Time(pass, gpuSeconds); }};
+    PassSeconds seconds;
+    const auto start = std::chrono::steady_clock::now();
+    if (resources.query != 0)
+        glBeginQuery(GL_TIME_ELAPSED, resources.query);
+    pass();
+    if (resources.query != 0)
+        glEndQuery(GL_TIME_ELAPSED);
+    glFinish();
+    seconds.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (resources.query != 0) {
+        GLuint64 nanoseconds = 0;
+        glGetQueryObjectui64v(resources.query, GL_QUERY_RESULT, &nanoseconds);
+        seconds.gpu = static_cast<double>(nanoseconds) * 1e-9;
+    }
+    return seconds;
 }
 
-// A case timed by the wall clock alone. The copies that bound the passes are timed so:
-// a driver's timer queries need not see a copy at all (llvmpipe's read 0 to 0.1 ms for
-// a copy of 80 MB that takes 11 ms).
-TimedCase WallClockCase(std::function<void()> pass)
+// A case of pass over vertices vertices, prepare running untimed before each run and
+// the first run of all untimed, where first draws build driver code. Its time is the
+// GPU's, fed in as manual time, where the context has timer queries, and else the wall
+// clock's; the wall clock's figures come as counters of their own beside the library's
+// rates (items and bytes per second) of that time.
+void AddFrameCase(const std::string& name, int repetitions,
+                  const std::shared_ptr<FrameResources>& resources, std::function<void()> prepare,
+                  std::function<void()> pass, GLsizei vertices)
 {
-    return TimedCase{nullptr, [pass = std::move(pass)] {
-                         pass();
+    auto warmed = std::make_shared<bool>(false);
+    AddCase(name, repetitions, [=](benchmark::State& state) {
+        if (!*warmed) {
+            prepare();
+            TimePass(*resources, pass);
+            *warmed = true;
+        }
+        double wallSeconds = 0.0;
+        for (auto _ : state) {
+            prepare();
+            const PassSeconds seconds = TimePass(*resources, pass);
+            wallSeconds += seconds.wall;
+            state.SetIterationTime(resources->query != 0 ? seconds.gpu : seconds.wall);
+        }
+        if (glGetError() != GL_NO_ERROR) {
+            FailCase(state, "the pass raised an OpenGL error");
+            return;
+        }
+        // The extra vertex comes first in the buffer and is drawn with the particles.
+        const double particles = vertices - 1;
+        const double bytes = static_cast<double>(vertices * kBytesMovedPerVertex);
+        const double wallPerRun = wallSeconds / static_cast<double>(state.iterations());
+        state.counters["wall_ms"] = wallPerRun * 1e3;
+        state.counters["wall_items_per_second"] = particles / wallPerRun;
+        state.counters["wall_bytes_per_second"] = bytes / wallPerRun;
+        state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(particles));
+        state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    })->UseManualTime();
+}
+
+// The copy of the grid's first bytes into buffer, which bounds a pass over them. It is
+// timed by the wall clock alone: a driver's timer queries need not see a copy at all
+// (llvmpipe's read 0 to 0.1 ms for a copy of 80 MB that takes 11 ms).
+void AddCopyCase(const std::string& name, int repetitions,
+                 const std::shared_ptr<FrameResources>& resources, GLuint buffer, GLsizei vertices)
+{
+    const GLsizeiptr bytes = GLsizeiptr{vertices} * GLsizeiptr{sizeof(ParticleRecord)};
+    AddWallClockCase(name, repetitions, nullptr,
+                     [resources, buffer, bytes] {
+                         resources->grid.Restore(buffer, bytes);
                          glFinish();
-                     }};
-}
-
-// Runs one untimed round, where first draws build driver code, then the timed rounds;
-// the wall seconds by case, and the GPU seconds of the timed rounds in gpuSeconds.
-std::vector<std::vector<double>> TakeWarmTurns(int rounds, const std::vector<TimedCase>& cases,
-                                               std::vector<std::vector<double>>& gpuSeconds)
-{
-    TakeTurns(1, cases);
-    for (std::vector<double>& seconds : gpuSeconds)
-        seconds.clear();
-    return TakeTurns(rounds, cases);
+                         return glGetError() == GL_NO_ERROR;
+                     },
+                     vertices * kBytesMovedPerVertex);
 }
 
 // RenderFrame's pass, running, over the first count vertices of buffer 0, captured
@@ -163,150 +191,55 @@ void PassOverFirstVertices(GLsizei count)
     glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
 }
 
-// While it lives, memory freed in this process stays with the allocator. The driver
-// takes its memory for each pass from the allocator and frees it after; glibc hands
-// the top of its heap back to the system when that is freed, and how much it hands
-// back depends on what ran before, so that the same pass took from none to 60,000
-// page faults (almost a quarter of a gigabyte) on llvmpipe depending on the case
-// before it, and the same pass measured in two benchmarks differed by up to 30%.
-class FreedMemoryKept {
-public:
-    FreedMemoryKept() { KeepFreedMemory(true); }
-    ~FreedMemoryKept() { KeepFreedMemory(false); }
-    FreedMemoryKept(const FreedMemoryKept&) = delete;
-    FreedMemoryKept& operator=(const FreedMemoryKept&) = delete;
-};
-
-bool ReportedNoError(const char* what)
-{
-    if (glGetError() == GL_NO_ERROR)
-        return true;
-    std::fprintf(stderr, "%s raised an OpenGL error\n", what);
-    return false;
-}
-
 }  // namespace
 
-bool BenchmarkFramePass(GLFWwindow* window, const BenchmarkSettings& settings)
+bool RegisterFramePasses(GLFWwindow* window, const BenchmarkSettings& settings)
 {
-    const GLuint projectProgram = SetupRunningProgram(settings.projectShaderDir);
-    const GLuint minimalProgram = SetupRunningProgram(settings.minimalShaderDir);
-    if (projectProgram == 0 || minimalProgram == 0)
+    const auto resources = std::make_shared<FrameResources>(window);
+    resources->projectProgram = SetupRunningProgram(settings.projectShaderDir);
+    resources->minimalProgram = SetupRunningProgram(settings.minimalShaderDir);
+    if (resources->projectProgram == 0 || resources->minimalProgram == 0) {
+        std::fprintf(stderr, "the particle programs of the frame passes did not link\n");
         return false;
-    const FreedMemoryKept kept;
-    const GridCopy grid;
-    const GpuTimer timer(settings.hasTimerQueries);
-    std::vector<std::vector<double>> gpuSeconds(2);
-
+    }
+    if (settings.hasTimerQueries)
+        glGenQueries(1, &resources->query);
     runAnimation = true;
     singleStep = false;
-    const auto frameWith = [&](GLuint program, std::vector<double>& gpu) {
-        return FinishedCase(
-            [window, &grid, program] {
-                glfwSwapBuffers(window);
-                particleProgram = program;
-                grid.Restore(vboIds[currentBuffer], kStateBytes);
-                glFinish();
-            },
-            RenderFrame, timer, gpu);
+
+    // Every frame starts from the initial grid, drawn from the arrays: the cost curve's
+    // passes, run in between, leave another count captured in the buffers.
+    const auto frameWith = [&resources](GLuint program) {
+        return [resources, program] {
+            glfwSwapBuffers(resources->window);
+            particleProgram = program;
+            drawFromArrays = true;
+            resources->grid.Restore(vboIds[currentBuffer], kStateBytes);
+            glFinish();
+        };
     };
-    const std::vector<TimedCase> cases = {
-        frameWith(projectProgram, gpuSeconds[0]), frameWith(minimalProgram, gpuSeconds[1]),
-        // The floor: the same copy, timed.
-        WallClockCase([&grid] { grid.Restore(vboIds[currentBuffer], kStateBytes); })};
-    // The first frame draws from the arrays: that is in the untimed round too.
-    const auto seconds = TakeWarmTurns(settings.framePassRounds, cases, gpuSeconds);
-    if (!ReportedNoError("the frame pass"))
-        return false;
+    const int repetitions = settings.frameRepetitions;
+    AddFrameCase("frame-pass/project", repetitions, resources, frameWith(resources->projectProgram),
+                 RenderFrame, kNumVertices);
+    AddFrameCase("frame-pass/minimal", repetitions, resources, frameWith(resources->minimalProgram),
+                 RenderFrame, kNumVertices);
+    // The floor: the copy of the same bytes, which every frame's preparation makes too.
+    AddCopyCase("frame-pass/copy", repetitions, resources, vboIds[0], kNumVertices);
 
-    PrintSection("frame-pass", "Frame pass: RenderFrame of " + std::to_string(kNumVertices) +
-                                   " vertices, running, with glFinish; rounds: " +
-                                   std::to_string(settings.framePassRounds));
-    const char* const names[] = {"project shader", "minimal shader", "buffer copy of the same bytes"};
-    for (std::size_t i = 0; i < 3; ++i)
-        PrintFigure(names[i], "ms", Summarise(Scaled(seconds[i], 1e3)));
-    if (settings.hasTimerQueries) {
-        for (std::size_t i = 0; i < 2; ++i)
-            PrintFigure(std::string(names[i]) + ", GPU", "ms", Summarise(Scaled(gpuSeconds[i], 1e3)));
-    }
-    // A frame's time swings by a fifth either way with the driver's threads, so a ratio
-    // of two frames of one round says little: the ratio of the two medians is given,
-    // with the range of the ratios round by round.
-    PrintRatio("project/minimal", MedianRatio(seconds[0], seconds[1]), Bound::kAtMost, 1.10);
-    PrintFigure("project/floor", "ratio", MedianRatio(seconds[0], seconds[2]));
-    if (settings.hasTimerQueries) {
-        PrintRatio("project/minimal, GPU", MedianRatio(gpuSeconds[0], gpuSeconds[1]), Bound::kAtMost,
-                   1.10);
-    }
-    return true;
-}
-
-bool BenchmarkCostCurve(GLFWwindow* window, const BenchmarkSettings& settings)
-{
-    if (SetupRunningProgram(settings.projectShaderDir) == 0)
-        return false;
-    const FreedMemoryKept kept;
-    const GridCopy grid;
-    const GpuTimer timer(settings.hasTimerQueries);
-    const std::size_t sizes = sizeof(kCurveParticles) / sizeof(kCurveParticles[0]);
-    // Per size: the frame, then the copy of the same bytes; only frames have GPU times.
-    std::vector<std::vector<double>> gpuSeconds(2 * sizes);
-    std::vector<TimedCase> cases;
-    for (std::size_t size = 0; size < sizes; ++size) {
-        // The extra vertex comes first in the buffer and is drawn with the particles.
-        const GLsizei vertices = kCurveParticles[size] + 1;
+    for (const GLsizei particles : kCurveParticles) {
+        const GLsizei vertices = particles + 1;
         const GLsizeiptr bytes = GLsizeiptr{vertices} * GLsizeiptr{sizeof(ParticleRecord)};
-        cases.push_back(FinishedCase(
-            [window, &grid, bytes] {
-                glfwSwapBuffers(window);
-                grid.Restore(vboIds[0], bytes);
+        const std::string size = std::to_string(particles);
+        AddFrameCase(
+            "cost-curve/frame/" + size, repetitions, resources,
+            [resources, bytes] {
+                glfwSwapBuffers(resources->window);
+                particleProgram = resources->projectProgram;
+                resources->grid.Restore(vboIds[0], bytes);
                 glFinish();
             },
-            [vertices] { PassOverFirstVertices(vertices); }, timer, gpuSeconds[2 * size]));
-        cases.push_back(WallClockCase([&grid, bytes] { grid.Restore(vboIds[0], bytes); }));
-    }
-    const auto seconds = TakeWarmTurns(settings.costCurveRounds, cases, gpuSeconds);
-    if (!ReportedNoError("the cost curve"))
-        return false;
-
-    PrintSection("cost-curve", "Cost curve: the frame pass over the first N particles, running, "
-                               "with glFinish; rounds: " +
-                                   std::to_string(settings.costCurveRounds));
-    // Each clock's figures; GPU ones are named so.
-    struct Clock {
-        const std::vector<std::vector<double>>* seconds;
-        std::string suffix;
-    };
-    std::vector<Clock> clocks = {{&seconds, ""}};
-    if (settings.hasTimerQueries)
-        clocks.push_back({&gpuSeconds, ", GPU"});
-    for (std::size_t size = 0; size < sizes; ++size) {
-        const double particles = kCurveParticles[size];
-        const double bytesMoved = (particles + 1.0) * kBytesMovedPerParticle;
-        const std::string label = std::to_string(kCurveParticles[size]) + " particles";
-        for (const Clock& clock : clocks) {
-            const std::vector<double>& frame = (*clock.seconds)[2 * size];
-            PrintFigure(label + clock.suffix, "ms", Summarise(Scaled(frame, 1e3)));
-            PrintFigure(label + ", per particle" + clock.suffix, "ns",
-                        Summarise(Scaled(frame, 1e9 / particles)));
-            PrintFigure(label + ", bytes moved" + clock.suffix, "GB/s",
-                        Summarise(Inverted(frame, bytesMoved / 1e9)));
-        }
-        PrintFigure(label + ", buffer copy", "GB/s",
-                    Summarise(Inverted(seconds[2 * size + 1], bytesMoved / 1e9)));
-    }
-    const double particlesRatio = static_cast<double>(kCurveParticles[kCurveLinearFrom]) /
-                                  static_cast<double>(kCurveParticles[kCurveLinearTo]);
-    const std::string ratioLabel = "per particle, " +
-                                   std::to_string(kCurveParticles[kCurveLinearTo]) + "/" +
-                                   std::to_string(kCurveParticles[kCurveLinearFrom]);
-    for (const Clock& clock : clocks) {
-        const std::vector<double>& from = (*clock.seconds)[2 * kCurveLinearFrom];
-        const std::vector<double>& to = (*clock.seconds)[2 * kCurveLinearTo];
-        Spread spread = MedianRatio(to, from);
-        spread = {spread.median * particlesRatio, spread.low * particlesRatio,
-                  spread.high * particlesRatio};
-        PrintRatio(ratioLabel + clock.suffix, spread, Bound::kWithin, 1.10);
+            [vertices] { PassOverFirstVertices(vertices); }, vertices);
+        AddCopyCase("cost-curve/copy/" + size, repetitions, resources, vboIds[0], vertices);
     }
     return true;
 }

@@ -3,14 +3,16 @@
 // by line with std::getline and doing nothing else. Every block costs two marker lines
 // and one registration, so the file of many blocks costs a little more per byte.
 #include "Benchmarks.h"
-#include "GlShaderMgr.h"
+#include "Cases.h"
 #include "ChildRuns.h"
-#include "Measure.h"
+#include "GlShaderMgr.h"
 #include "Platform.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -61,65 +63,37 @@ ShaderFile WriteShaderFile(const std::string& folder, std::size_t blockCount, st
 
 }  // namespace
 
-bool BenchmarkLoading(const BenchmarkSettings& settings)
+bool RegisterLoading(const BenchmarkSettings& settings)
 {
-    const ScratchFolder folder("loading");
-    if (folder.Path().empty())
+    const auto folder = std::make_shared<ScratchFolder>("loading");
+    if (folder->Path().empty()) {
+        std::fprintf(stderr, "cannot make a folder for the shader files\n");
         return false;
-    const ShaderFile few = WriteShaderFile(folder.Path(), kFewBlocks, settings.loadFileBytes);
-    const ShaderFile many = WriteShaderFile(folder.Path(), settings.loadManyBlocks, settings.loadFileBytes);
-
-    bool loaded = true;
-    std::size_t linesRead = 0;
-    const auto readLines = [&linesRead](const ShaderFile& file) {
-        return TimedCase{nullptr, [&linesRead, &file] {
-                             std::ifstream in(file.path);
+    }
+    for (const std::size_t blocks : {kFewBlocks, settings.loadManyBlocks}) {
+        const ShaderFile file = WriteShaderFile(folder->Path(), blocks, settings.loadFileBytes);
+        const std::string size = std::to_string(blocks);
+        const auto bytes = static_cast<std::int64_t>(file.bytes);
+        // Each case holds the folder, which goes with the last of them.
+        AddWallClockCase("loading/getline/" + size, settings.repetitions, nullptr,
+                         [folder, path = file.path] {
+                             std::ifstream in(path);
                              std::string line;
+                             std::size_t lines = 0;
                              while (std::getline(in, line))
-                                 ++linesRead;
-                         }};
-    };
-    const auto load = [&loaded](const ShaderFile& file) {
-        return TimedCase{[] {
+                                 ++lines;
+                             return lines > 0;
+                         },
+                         bytes);
+        AddWallClockCase("loading/load/" + size, settings.repetitions,
+                         [] {
                              // Forget the previous load's blocks and hand their memory
                              // back now, so that this load is not charged for it.
                              GlShaderMgr::ResetRegistryForTesting();
                              ReturnFreedMemory();
                          },
-                         [&loaded, &file] {
-                             loaded = GlShaderMgr::LoadShaderSource(file.path) && loaded;
-                         }};
-    };
-    const std::vector<TimedCase> cases = {readLines(few), load(few), readLines(many), load(many)};
-    // The first round brings the files into the page cache.
-    TakeTurns(1, cases);
-    const auto seconds = TakeTurns(settings.rounds, cases);
-    GlShaderMgr::ResetRegistryForTesting();
-    if (!loaded || linesRead == 0) {
-        std::fprintf(stderr, "a generated shader file did not load\n");
-        return false;
+                         [folder, path = file.path] { return GlShaderMgr::LoadShaderSource(path); },
+                         bytes);
     }
-
-    const auto rate = [](const std::vector<double>& seconds, const ShaderFile& file) {
-        std::vector<double> rates;
-        for (double s : seconds)
-            rates.push_back(static_cast<double>(file.bytes) / 1e6 / s);
-        return Summarise(rates);
-    };
-    const std::string fewLabel = std::to_string(kFewBlocks) + " blocks";
-    const std::string manyLabel = std::to_string(settings.loadManyBlocks) + " blocks";
-    PrintSection("loading", "Loading: files of " + std::to_string(few.bytes) + " and " +
-                 std::to_string(many.bytes) + " bytes; rounds: " + std::to_string(settings.rounds));
-    PrintFigure("getline, " + fewLabel, "MB/s", rate(seconds[0], few));
-    PrintFigure("LoadShaderSource, " + fewLabel, "MB/s", rate(seconds[1], few));
-    PrintFigure("getline, " + manyLabel, "MB/s", rate(seconds[2], many));
-    PrintFigure("LoadShaderSource, " + manyLabel, "MB/s", rate(seconds[3], many));
-    PrintRatio("load/getline rate, " + fewLabel, Summarise(Ratios(seconds[0], seconds[1])),
-               Bound::kAtLeast, 0.5);
-    PrintRatio("load/getline rate, " + manyLabel, Summarise(Ratios(seconds[2], seconds[3])),
-               Bound::kAtLeast, 0.5);
-    const double bytesRatio = static_cast<double>(few.bytes) / static_cast<double>(many.bytes);
-    PrintRatio("cost per byte, many/few blocks",
-               Summarise(Scaled(Ratios(seconds[3], seconds[1]), bytesRatio)), Bound::kAtMost, 1.5);
     return true;
 }

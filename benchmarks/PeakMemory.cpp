@@ -4,28 +4,15 @@
 // the program sets itself up, so that its peak is its own.
 #include "Animation.h"
 #include "Benchmarks.h"
+#include "Cases.h"
 #include "ChildRuns.h"
-#include "Measure.h"
 #include "ParticleBuffers.h"
 #include "ParticleProgram.h"
 #include "Platform.h"
 #include "Startup.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
-
-namespace {
-
-// The peak resident memory of one child run in MiB, or a negative value when it failed.
-double PeakOfChild(const std::string& executable, int resets)
-{
-    const std::vector<double> peak = RunChild(executable, {"peak-memory", std::to_string(resets)});
-    return peak.size() == 1 ? peak[0] : -1.0;
-}
-
-}  // namespace
 
 int RunPeakMemoryChild(int resets, const std::string& resultsPath)
 {
@@ -50,27 +37,21 @@ int RunPeakMemoryChild(int resets, const std::string& resultsPath)
     return clean && peak > 0.0 && WriteChildFigures(resultsPath, {peak}) ? 0 : 1;
 }
 
-bool BenchmarkPeakMemory(const BenchmarkSettings& settings)
+void RegisterPeakMemory(const BenchmarkSettings& settings)
 {
-    std::error_code error;
-    std::filesystem::current_path(settings.projectShaderDir, error);
-    if (error)
-        return false;
-    std::vector<double> one;
-    std::vector<double> many;
-    for (int round = 0; round < settings.peakMemoryRounds; ++round) {
-        one.push_back(PeakOfChild(settings.executable, 1));
-        many.push_back(PeakOfChild(settings.executable, settings.peakMemoryResets));
-        if (one.back() < 0.0 || many.back() < 0.0) {
-            std::fprintf(stderr, "a peak memory run failed\n");
-            return false;
-        }
+    for (const int resets : {1, settings.peakMemoryResets}) {
+        AddCase("peak-memory/resets/" + std::to_string(resets), settings.peakMemoryRepetitions,
+                [settings, resets](benchmark::State& state) {
+                    for (auto _ : state) {
+                        const std::vector<double> peak = RunChild(
+                            settings.executable, settings.projectShaderDir, {"peak-memory", std::to_string(resets)});
+                        if (peak.size() != 1) {
+                            FailCase(state, "a peak memory run failed");
+                            break;
+                        }
+                        state.counters["peak_MiB"] = peak[0];
+                    }
+                })
+            ->UseRealTime();
     }
-    const std::string manyLabel = std::to_string(settings.peakMemoryResets) + " resets";
-    PrintSection("peak-memory", "Peak memory: peak resident set of the program; " +
-                                    std::to_string(settings.peakMemoryRounds) + " runs each");
-    PrintFigure("after 1 reset", "MiB", Summarise(one));
-    PrintFigure("after " + manyLabel, "MiB", Summarise(many));
-    PrintRatio(manyLabel + "/1 reset", Summarise(Ratios(many, one)), Bound::kAtMost, 1.05);
-    return true;
 }

@@ -46,13 +46,10 @@ void ReturnFreedMemory()
 #endif
 }
 
-void KeepFreedMemory(bool keep)
+void KeepFreedMemory()
 {
 #if defined(__GLIBC__)
-    // 128 KiB is glibc's default threshold for giving the top of the heap back.
-    mallopt(M_TRIM_THRESHOLD, keep ? INT_MAX : 128 * 1024);
-#else
-    (void)keep;
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
 #endif
 }
 

@@ -11,10 +11,11 @@ double PeakResidentMiB();
 // allocator can be asked to; elsewhere does nothing.
 void ReturnFreedMemory();
 
-// Where the allocator can be asked to: with keep, memory freed in this process stays
-// with the allocator for the next allocations instead of going back to the system;
-// without, it goes back as by default. Elsewhere does nothing.
-void KeepFreedMemory(bool keep);
+// Where the allocator can be asked to: from now on, memory freed at the top of this
+// process's heap stays with the allocator for the next allocations instead of going
+// back to the system. glibc has no way back to its default, which moves its thresholds
+// with the sizes freed. Elsewhere does nothing.
+void KeepFreedMemory();
 
 // Runs a command line through the system's command interpreter and returns whether
 // it exited with 0. Words with spaces must be in double quotes.

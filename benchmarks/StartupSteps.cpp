@@ -3,30 +3,28 @@
 // as the program's own: no driver code built, no memory touched yet.
 #include "Animation.h"
 #include "Benchmarks.h"
+#include "Cases.h"
 #include "ChildRuns.h"
-#include "Measure.h"
 #include "ParticleBuffers.h"
 #include "ParticleProgram.h"
 #include "Startup.h"
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <ratio>
-#include <system_error>
 
 namespace {
 
-// The steps a start-up child times, in order, as it writes them.
+// The steps a start-up child times, in order, as it writes them: the names of their
+// counters, in milliseconds.
 const char* const kStartupSteps[] = {
-    "window creation",               // glfwInit and the window with its context
-    "OpenGL start and window state",  // context current, GLEW, banner, callbacks, fixed state
-    "SetupParticleBuffers",          // its first FillInitialParticles included
-    "SetupParticleProgram",
-    "first frame presented",
+    "window_ms",       // glfwInit and the window with its context
+    "opengl_ms",       // context current, GLEW, banner, callbacks, fixed state
+    "buffers_ms",      // SetupParticleBuffers, its first FillInitialParticles included
+    "program_ms",      // SetupParticleProgram
+    "first_frame_ms",  // the first frame, presented
 };
 const std::size_t kStepCount = sizeof(kStartupSteps) / sizeof(kStartupSteps[0]);
-const std::size_t kBuffersStep = 2;  // the step that holds the first fill
 
 // Milliseconds between the laps of a stopwatch.
 class Stopwatch {
@@ -94,38 +92,26 @@ int RunFirstFillChild(const std::string& resultsPath)
     return clean && WriteChildFigures(resultsPath, {ms}) ? 0 : 1;
 }
 
-bool BenchmarkStartup(const BenchmarkSettings& settings)
+// A repetition is a start-up child and a first-fill child; its time is the start-up's,
+// from window creation to the first frame.
+void RegisterStartup(const BenchmarkSettings& settings)
 {
-    std::error_code error;
-    std::filesystem::current_path(settings.projectShaderDir, error);
-    if (error)
-        return false;
-    std::vector<std::vector<double>> steps(kStepCount);
-    std::vector<double> totals;
-    std::vector<double> firstFills;
-    for (int run = 0; run < settings.startupRuns; ++run) {
-        const std::vector<double> ms = RunChild(settings.executable, {"start-up"});
-        const std::vector<double> fill = RunChild(settings.executable, {"first-fill"});
-        if (ms.size() != kStepCount || fill.size() != 1) {
-            std::fprintf(stderr, "a start-up run failed\n");
-            return false;
+    AddCase("start-up/steps", settings.startupRepetitions, [settings](benchmark::State& state) {
+        for (auto _ : state) {
+            const std::vector<double> ms = RunChild(settings.executable, settings.projectShaderDir, {"start-up"});
+            const std::vector<double> fill =
+                RunChild(settings.executable, settings.projectShaderDir, {"first-fill"});
+            if (ms.size() != kStepCount || fill.size() != 1) {
+                FailCase(state, "a start-up run failed");
+                break;
+            }
+            double total = 0.0;
+            for (std::size_t step = 0; step < kStepCount; ++step) {
+                state.counters[kStartupSteps[step]] = ms[step];
+                total += ms[step];
+            }
+            state.counters["first_fill_ms"] = fill[0];
+            state.SetIterationTime(total / 1e3);
         }
-        double total = 0.0;
-        for (std::size_t step = 0; step < kStepCount; ++step) {
-            steps[step].push_back(ms[step]);
-            total += ms[step];
-        }
-        totals.push_back(total);
-        firstFills.push_back(fill[0]);
-    }
-
-    PrintSection("start-up", "Start-up: each step in a fresh process, with glFinish after it; " +
-                                 std::to_string(settings.startupRuns) + " runs each");
-    for (std::size_t step = 0; step < kStepCount; ++step) {
-        PrintFigure(kStartupSteps[step], "ms", Summarise(steps[step]));
-        if (step == kBuffersStep)
-            PrintFigure("  first FillInitialParticles", "ms", Summarise(firstFills));
-    }
-    PrintFigure("window creation to first frame", "ms", Summarise(totals));
-    return true;
+    })->UseManualTime();
 }

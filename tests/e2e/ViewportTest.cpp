@@ -8,7 +8,14 @@ namespace {
 
 TEST(Viewport, FollowsAResizedWindowAndTheCursorMappingWithIt)
 {
-    ProgramSession session;
+    // A Windows program learns of a new size from Wine, which under Wine 10 takes none
+    // from the X server until a window manager has shown the window (set its WM_STATE).
+    // A Windows desktop always has one; the window is resized through it as its user
+    // would. The Linux program is resized on a display without one, where GLFW takes
+    // the X server's word.
+    LaunchOptions options;
+    options.windowManager = Tested().Windows();
+    ProgramSession session(options);
     ASSERT_TRUE(session.WaitForWindow()) << session.Describe();
     // The size asked for is that of the content: a window frame, such as Windows
     // draws, must not take it from the grid.

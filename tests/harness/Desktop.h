@@ -2,7 +2,7 @@
 // and pointer events, resizing, the close request and pictures of the window. One
 // implementation a desktop, chosen by the environment the test runs in: an X server
 // (DISPLAY, as scripts/with-virtual-display gives) or a Wayland compositor
-// (WAYLAND_DISPLAY without DISPLAY, as scripts/with-wayland-display gives).
+// (WAYLAND_DISPLAY without DISPLAY, as scripts/lib/with-wayland-display gives).
 #pragma once
 
 #include "Picture.h"

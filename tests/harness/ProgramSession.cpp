@@ -4,6 +4,8 @@
 // or a Windows build run through Wine.
 #include "ProgramSession.h"
 
+#include "X11Desktop.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -121,6 +123,13 @@ std::string ToNewlines(const std::string& bytes, const std::string& end)
     return text.append(bytes, start, std::string::npos);
 }
 
+// How a process ended, from its waitpid status: "exit code 1", or "signal 9".
+std::string DescribeEnd(int status)
+{
+    return WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                             : "signal " + std::to_string(WTERMSIG(status));
+}
+
 std::string SafeFileName(std::string name)
 {
     for (char& c : name) {
@@ -228,6 +237,8 @@ std::string DescribeLineEndProblems(const std::string& bytes, const std::string&
 
 ProgramSession::ProgramSession(const LaunchOptions& options) : launchOptions(options)
 {
+    if (options.windowManager && !OnWayland())
+        StartWindowManager();
     Launch(options);
 }
 
@@ -245,6 +256,50 @@ ProgramSession::~ProgramSession()
     if (!directory.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
+    }
+    if (windowManager > 0) {
+        kill(-windowManager, SIGKILL);
+        int status = 0;
+        waitpid(windowManager, &status, 0);
+    }
+}
+
+// evilwm: a small window manager that carries out other clients' requests to resize a
+// window, as a desktop does for its user who drags the window's edge. It will not start
+// without a font, and Xvfb has no font files: "fixed" is built into the server. Its
+// messages go to the test's stderr.
+void ProgramSession::StartWindowManager()
+{
+    std::fflush(nullptr);
+    windowManager = fork();
+    if (windowManager == 0) {
+        setpgid(0, 0);
+        const int in = open("/dev/null", O_RDONLY);
+        if (in < 0)
+            _exit(126);
+        dup2(in, 0);
+        execlp("evilwm", "evilwm", "-fn", "fixed", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (windowManager < 0) {
+        Note("fork failed for the window manager: " + std::string(std::strerror(errno)));
+        return;
+    }
+    setpgid(windowManager, windowManager);
+    // The program's window is to be managed from its first map on.
+    const auto deadline = DeadlineIn(kPatience);
+    while (!X11WindowManagerRuns()) {
+        int status = 0;
+        if (waitpid(windowManager, &status, WNOHANG) == windowManager) {
+            Note("the window manager evilwm ended before it took the display, with " + DescribeEnd(status));
+            windowManager = -1;
+            return;
+        }
+        if (Clock::now() >= deadline) {
+            Note("the window manager evilwm did not take the display within " + std::to_string(kPatience) + " s");
+            return;
+        }
+        std::this_thread::sleep_for(kPollInterval);
     }
 }
 
@@ -432,9 +487,7 @@ bool ProgramSession::WaitForWindow(double seconds)
             continue;
         }
         if (!Running()) {
-            Note(std::string("the program ended before its window was shown, with ") +
-                 (WIFEXITED(exitStatus) ? "exit code " + std::to_string(WEXITSTATUS(exitStatus))
-                                        : "signal " + std::to_string(WTERMSIG(exitStatus))) +
+            Note("the program ended before its window was shown, with " + DescribeEnd(exitStatus) +
                  (desktop->Answers() ? "" : "; the " + desktop->Name() + " display does not answer either"));
             return false;
         }

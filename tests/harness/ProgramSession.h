@@ -33,6 +33,9 @@ struct LaunchOptions {
     std::vector<std::string> launcher;
     // True to run this build's own program even where the tests drive another build.
     bool ownBuild = false;
+    // True to run a window manager on the X display, started before the program and
+    // ended with the session. Wayland has none to start: its compositor is one.
+    bool windowManager = false;
 };
 
 // The program the tests drive, read once from the environment. By default the build's
@@ -138,6 +141,7 @@ public:
     void Note(const std::string& text) { notes += text + "\n"; }
 
 private:
+    void StartWindowManager();
     void Launch(const LaunchOptions& options);
     // True, once, when a run through Wine has ended before the program printed a line:
     // Wine did not start it.
@@ -155,6 +159,7 @@ private:
     pid_t pid = -1;                  // the program (or its launcher), leader of its own process group
     bool reaped = false;
     int exitStatus = 0;              // waitpid status once reaped
+    pid_t windowManager = -1;        // leader of its own process group, once started
     std::unique_ptr<Desktop> desktop = OpenDesktop();
     std::string notes;
     int savedPictures = 0;

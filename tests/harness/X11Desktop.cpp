@@ -1,6 +1,6 @@
-// The X11 desktop of the end-to-end tests: an X server with no window manager, driven
-// with real key and pointer events through XTEST and photographed with XGetImage, on
-// one connection that the whole test program shares.
+// The X11 desktop of the end-to-end tests: an X server, with no window manager unless
+// the session starts one, driven with real key and pointer events through XTEST and
+// photographed with XGetImage, on one connection that the whole test program shares.
 #include "Desktop.h"
 #include "X11Desktop.h"
 
@@ -300,7 +300,8 @@ public:
         return MovePointerTo(display, originX + x, originY + y);
     }
 
-    // There is no window manager in the way: the server gives the size at once.
+    // Without a window manager the server gives the size at once; with one, the server
+    // hands the request to it, and the wait covers its carrying it out.
     std::string Resize(int width, int height) override
     {
         Display* display = Connection();
@@ -409,4 +410,12 @@ std::string X11MovePointerOnScreen(int x, int y)
 {
     Display* display = Connection();
     return display != nullptr ? MovePointerTo(display, x, y) : "no X display to move the pointer on";
+}
+
+bool X11WindowManagerRuns()
+{
+    Display* display = Connection();
+    XWindowAttributes attributes;
+    return display != nullptr && XGetWindowAttributes(display, DefaultRootWindow(display), &attributes) != 0 &&
+           (attributes.all_event_masks & SubstructureRedirectMask) != 0;
 }

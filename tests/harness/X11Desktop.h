@@ -14,6 +14,10 @@ bool X11ScreenSize(int& width, int& height);
 // The window's size as the X server has it; false when the window cannot be read.
 bool X11WindowSize(unsigned long window, int& width, int& height);
 
+// True when a window manager runs on the display: a client has taken the redirection
+// of the root window's children, which only one client at a time can hold.
+bool X11WindowManagerRuns();
+
 // Moves the real pointer to (x, y) of the screen, as a mouse does. Empty, or what went
 // wrong.
 std::string X11MovePointerOnScreen(int x, int y);
