@@ -258,7 +258,7 @@ class Page:
         self.pictures_folder = pictures_folder
         self.label = label
         self.saved = 0
-        self.console = []  # the browser's log entries read so far
+        self.console = []  # the messages of the browser's log read so far
         self.canvas_box = None  # CANVAS_BOX, read once: the page's layout stays as it is
         try:
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_CLOCK})
@@ -303,17 +303,15 @@ class Page:
     def stdout(self):
         return self.output()[0]
 
-    def stderr(self):
-        return self.output()[1]
-
     def context_strings(self):
         """What a fresh WebGL2 context of the page reports (CONTEXT_QUERY); None
         without WebGL2."""
         return self.evaluate(CONTEXT_QUERY)
 
-    def console_entries(self):
-        """Every entry of the browser's log so far, read once each from the driver."""
-        self.console.extend(self.driver.get_log("browser"))
+    def console_messages(self):
+        """Every message of the browser's log so far, such as the page's console lines,
+        each read once from the driver."""
+        self.console.extend(entry["message"] for entry in self.driver.get_log("browser"))
         return self.console
 
     def frame_starts(self):

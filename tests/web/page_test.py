@@ -164,6 +164,10 @@ class RunningProgram(PageTestCase):
         self.assertRegex(out[3], r"^Using GLEW version \d+\.\d+\.\d+\.$")
         self.assertEqual(HELP_LINES, out[4:])
         self.assertEqual([], err)
+        # The page writes what the program prints to the browser's console as well,
+        # where a console message is its text in quotes after where it comes from.
+        console = "\n".join(self.page.console_messages())
+        self.assertEqual([], [line for line in out if '"%s"' % line not in console], console)
 
     def test_grid_fills_the_canvas_as_the_page_shows_it(self):
         self.assertEqual((800, 600), self.first.size)
