@@ -1,0 +1,440 @@
+"""The web build in Debian's headless Chromium, for the browser tests and the
+frame-time benchmark: the build folder served from 127.0.0.1, one browser driven
+through chromedriver, the program's output read from the page, its keys and pointer
+moves sent as a user's, its canvas photographed, and its frames timed."""
+
+import base64
+import functools
+import http.server
+import io
+import os
+import re
+import shutil
+import signal
+import tempfile
+import threading
+import time
+
+from PIL import Image, ImageChops
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+
+# How long to wait for something the program does in a frame or two. A frame of four
+# million particles takes about half a second on a software renderer, and much longer
+# when several tests share the machine.
+PATIENCE = 90.0  # seconds
+
+# The renderers the page is tested on: Chromium's flags, and a word that the unmasked
+# renderer string of a WebGL context holds there, which proves the flags took effect.
+# Headless Chromium needs no display for either.
+RENDERERS = {
+    "swiftshader": (["--enable-unsafe-swiftshader"], "SwiftShader"),
+    "llvmpipe": (["--use-angle=gl-egl", "--ignore-gpu-blocklist"], "llvmpipe"),
+}
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+# Run in the page before any of its own scripts: every clear of a WebGL2 context is
+# timed. The program clears once, first thing, in every frame, so the list holds the
+# start of each frame in milliseconds of the page's clock.
+FRAME_CLOCK = """
+window.skitterdriftFrameStarts = [];
+(function () {
+    const clear = WebGL2RenderingContext.prototype.clear;
+    WebGL2RenderingContext.prototype.clear = function (mask) {
+        window.skitterdriftFrameStarts.push(performance.now());
+        return clear.call(this, mask);
+    };
+})();
+"""
+
+# Run in the page before its own scripts when the tests read the canvas: its WebGL2
+# context keeps its drawing buffer once presented, so that the canvas's own picture
+# can be read between two frames, the last one drawn, complete. A screenshot waits for
+# the browser to composite the page, which on a software renderer waits out several of
+# the program's frames.
+READABLE_CANVAS = """
+(function () {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+        if (type === 'webgl2' && this.id === 'canvas')
+            attributes = Object.assign({}, attributes, {preserveDrawingBuffer: true});
+        return getContext.call(this, type, attributes);
+    };
+})();
+"""
+
+SHIFT = 8  # the modifier bit of a key event
+
+# What a fresh WebGL2 context in the page reports: the renderer, version and shading
+# language version strings that glGetString gives the program there, and the unmasked
+# renderer that names the driver underneath.
+CONTEXT_QUERY = """(() => {
+const gl = document.createElement('canvas').getContext('webgl2');
+if (!gl) return null;
+const info = gl.getExtension('WEBGL_debug_renderer_info');
+const strings = {
+    renderer: gl.getParameter(gl.RENDERER),
+    version: gl.getParameter(gl.VERSION),
+    glsl: gl.getParameter(gl.SHADING_LANGUAGE_VERSION),
+    driver: info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : '',
+};
+const lose = gl.getExtension('WEBGL_lose_context');
+if (lose) lose.loseContext();
+return strings;
+})()"""
+
+# The program's lines in the output panel, one element each, those of standard error
+# marked with the class "stderr".
+OUTPUT_QUERY = """(() => {
+const lines = [[], []];
+for (const line of document.getElementById('output').children)
+    lines[line.classList.contains('stderr') ? 1 : 0].push(line.textContent);
+return lines;
+})()"""
+
+# The canvas's content box in the page's coordinates: its pixels without border or padding.
+CANVAS_BOX = """(() => {
+const canvas = document.getElementById('canvas');
+const box = canvas.getBoundingClientRect();
+return [box.left + canvas.clientLeft, box.top + canvas.clientTop,
+        canvas.clientWidth, canvas.clientHeight, canvas.width, canvas.height];
+})()"""
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves files without logging each request on stderr."""
+
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".data": "application/octet-stream"})
+
+    def log_message(self, *arguments):
+        pass
+
+
+class Server:
+    """A folder served on 127.0.0.1 at a port the system picks, until closed."""
+
+    def __init__(self, folder):
+        self.httpd = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path="index.html"):
+        return "http://127.0.0.1:%d/%s" % (self.httpd.server_address[1], path)
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def web_build_folder():
+    """The folder scripts/build-web leaves the page in: SKITTERDRIFT_WEB_BUILD, or
+    build-web/ in the source tree."""
+    source = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    return os.environ.get("SKITTERDRIFT_WEB_BUILD") or os.path.join(source, "build-web")
+
+
+def missing_from_build(folder):
+    """What the page needs that the folder lacks, as a sentence; "" when it is complete."""
+    if not os.path.isfile(os.path.join(folder, "index.html")):
+        return "there is no web build in %s (scripts/build-web makes it)" % folder
+    for extension in (".js", ".wasm", ".data"):
+        if not any(name.endswith(extension) for name in os.listdir(folder)):
+            return "the web build in %s has no %s file" % (folder, extension)
+    return ""
+
+
+def copy_without_data(folder):
+    """A temporary copy of the build folder without its .data files: the page as a
+    server would serve it when the shader file's package is missing. The caller
+    removes it."""
+    copy = tempfile.mkdtemp(prefix="skitterdrift-web-")
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        if os.path.isfile(path) and not name.endswith(".data"):
+            shutil.copy(path, copy)
+    return copy
+
+
+# ---- pictures of the canvas -------------------------------------------------------
+# The same judgements as the desktop end-to-end tests make of the window's pixels.
+
+def _channel_masks(picture, threshold):
+    """One 1-bit mask per channel: set where the channel is at least threshold."""
+    return [channel.point(lambda v: 255 if v >= threshold else 0).convert("1")
+            for channel in picture.split()]
+
+
+def covered_fraction(picture):
+    """Share of pixels that are not pure black, 0 to 1."""
+    red, green, blue = _channel_masks(picture, 1)
+    covered = ImageChops.logical_or(ImageChops.logical_or(red, green), blue)
+    return covered.histogram()[255] / (picture.width * picture.height)
+
+
+def shows_particles(picture):
+    """The particles fill the whole viewport with colour at start-up and at rest: at
+    least 99 % of the pixels are coloured."""
+    return covered_fraction(picture) >= 0.99
+
+
+def shows_marker_at(picture, x, y):
+    """The cursor marker is a square of pure white points, 7 pixels a side, centred on
+    the cursor; nothing else the shipped shader draws is pure white. True when the
+    5 x 5 pixels around (x, y) are all pure white."""
+    if x < 2 or y < 2 or x + 2 >= picture.width or y + 2 >= picture.height:
+        return False
+    return all(picture.getpixel((x + dx, y + dy)) == (255, 255, 255)
+               for dy in range(-2, 3) for dx in range(-2, 3))
+
+
+def find_hot_pixels(picture):
+    """Particles heated by speed are drawn orange to white; resting ones never have a
+    red channel above 128. Hot pixels have red of at least 180 and are not pure white
+    (the marker). Returns their count and their centroid (x from the left, y from the
+    top)."""
+    red, green, blue = _channel_masks(picture, 255)
+    white = ImageChops.logical_and(ImageChops.logical_and(red, green), blue)
+    hot = ImageChops.subtract(_channel_masks(picture, 180)[0].convert("L"), white.convert("L"))
+    count = hot.histogram()[255]
+    if count == 0:
+        return 0, 0.0, 0.0
+    # Sums of the coordinates from the set pixels of each row and of each column.
+    rows = hot.tobytes()
+    columns = hot.transpose(Image.Transpose.TRANSPOSE).tobytes()
+    width, height = hot.size
+    sum_y = sum(y * rows.count(255, y * width, (y + 1) * width) for y in range(height))
+    sum_x = sum(x * columns.count(255, x * height, (x + 1) * height) for x in range(width))
+    return count, sum_x / count, sum_y / count
+
+
+def same_picture(a, b):
+    return a.size == b.size and ImageChops.difference(a, b).getbbox() is None
+
+
+def differing_pixels(a, b):
+    if a.size != b.size:
+        return -1
+    red, green, blue = _channel_masks(ImageChops.difference(a, b), 1)
+    return ImageChops.logical_or(ImageChops.logical_or(red, green), blue).histogram()[255]
+
+
+# ---- the page ---------------------------------------------------------------------
+
+open_pages = set()  # every Page not closed yet
+
+
+def close_pages_on_termination():
+    """Closes the open pages' browsers when the process is told to terminate, as ctest
+    does at a test's timeout: chromedriver and Chromium would live on without it."""
+    def terminate(number, frame):
+        for page in list(open_pages):
+            page.close()
+        os._exit(128 + number)
+
+    signal.signal(signal.SIGTERM, terminate)
+    signal.signal(signal.SIGHUP, terminate)
+
+
+class Page:
+    """One headless Chromium with the page open, on the named renderer. Pictures saved
+    for failure messages go to pictures_folder."""
+
+    def __init__(self, url, renderer="swiftshader", pictures_folder=None, label="page", readable_canvas=True):
+        flags, self.driver_word = RENDERERS[renderer]
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for flag in ["--headless", "--no-sandbox", "--window-size=1400,1100",
+                     "--force-device-scale-factor=1", "--hide-scrollbars"] + flags:
+            options.add_argument(flag)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        open_pages.add(self)
+        self.notes = []
+        self.pictures_folder = pictures_folder
+        self.label = label
+        self.saved = 0
+        self.console = []  # the messages of the browser's log read so far
+        self.canvas_box = None  # CANVAS_BOX, read once: the page's layout stays as it is
+        try:
+            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_CLOCK})
+            if readable_canvas:
+                self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": READABLE_CANVAS})
+            self.driver.get(url)
+        except Exception:
+            self.close()
+            raise
+
+    def close(self):
+        open_pages.discard(self)
+        try:
+            self.driver.quit()
+        except WebDriverException:
+            pass
+
+    # -- what the page shows
+
+    def evaluate(self, expression):
+        """The value of a JavaScript expression in the page. Straight to the browser in
+        one message: the page's main thread is free only between two frames, and a
+        WebDriver script takes several."""
+        answer = self.driver.execute_cdp_cmd("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        if "exceptionDetails" in answer:
+            raise RuntimeError("the page failed to evaluate %s: %s" % (expression, answer["exceptionDetails"]))
+        return answer["result"].get("value")
+
+    def state(self):
+        """Where the page is, from its status line: loading, running, ended, or a
+        reason why the program cannot run."""
+        return self.evaluate("document.getElementById('status').dataset.state")
+
+    def status_text(self):
+        return self.evaluate("document.getElementById('status').textContent")
+
+    def output(self):
+        """What the program has printed so far, as the page shows it: its standard
+        output and its standard error, each as a list of lines."""
+        return self.evaluate(OUTPUT_QUERY)
+
+    def stdout(self):
+        return self.output()[0]
+
+    def context_strings(self):
+        """What a fresh WebGL2 context of the page reports (CONTEXT_QUERY); None
+        without WebGL2."""
+        return self.evaluate(CONTEXT_QUERY)
+
+    def console_messages(self):
+        """Every message of the browser's log so far, such as the page's console lines,
+        each read once from the driver."""
+        self.console.extend(entry["message"] for entry in self.driver.get_log("browser"))
+        return self.console
+
+    def frame_starts(self):
+        """The start of every frame so far, in milliseconds of the page's clock."""
+        return self.evaluate("window.skitterdriftFrameStarts")
+
+    def await_condition(self, condition, what, seconds=PATIENCE):
+        """Polls condition() until it returns something true, and returns that; on
+        timeout notes what was awaited and returns None."""
+        deadline = time.monotonic() + seconds
+        while True:
+            result = condition()
+            if result:
+                return result
+            if time.monotonic() > deadline:
+                self.note("gave up waiting for " + what)
+                return None
+            time.sleep(0.05)
+
+    # -- pictures
+
+    def screenshot(self):
+        """The canvas's pixels now, as an RGB picture of the canvas's own size."""
+        left, top, width, height, pixels_wide, pixels_high = self._canvas_box()
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png",
+            "clip": {"x": left, "y": top, "width": width, "height": height, "scale": 1}})
+        picture = Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+        if picture.size != (pixels_wide, pixels_high):
+            self.note("the canvas of %d x %d pixels is shown %d x %d" % (pixels_wide, pixels_high, *picture.size))
+        return picture
+
+    def picture(self):
+        """The canvas's last frame as the page holds it, read between two frames; needs
+        the readable canvas. The same pixels as a screenshot: the particles are opaque,
+        and the cleared background, transparent black, shows the canvas's black."""
+        data = self.evaluate("document.getElementById('canvas').toDataURL('image/png')")
+        picture = Image.open(io.BytesIO(base64.b64decode(data.split(",", 1)[1])))
+        return picture.convert("RGBA").convert("RGB") if picture.mode != "RGB" else picture
+
+    def await_picture(self, condition, what, seconds=PATIENCE):
+        """Polls the canvas until a picture meets the condition and returns it; on
+        timeout saves the last one, notes what was awaited and returns None."""
+        last = []
+
+        def meets():
+            last[:] = [self.picture()]
+            return condition(last[0])
+
+        if self.await_condition(meets, what, seconds):
+            return last[0]
+        self.save_picture(last[0], "last seen")
+        return None
+
+    def point_at(self, x, y):
+        """Moves the pointer to (x, y) of the canvas and waits for a frame that draws
+        the cursor marker there, which proves that a frame has been drawn since."""
+        self.move_pointer(x, y)
+        return self.await_picture(lambda p: shows_marker_at(p, x, y),
+                                  "the cursor marker at %d, %d" % (x, y))
+
+    def save_picture(self, picture, label):
+        """Saves the picture as a PNG file for a failure message; returns its path."""
+        if self.pictures_folder is None:
+            return "(not saved)"
+        os.makedirs(self.pictures_folder, exist_ok=True)
+        self.saved += 1
+        path = os.path.join(self.pictures_folder, "%s-%d-%s.png" % (
+            self.label, self.saved, re.sub(r"[^A-Za-z0-9]+", "-", label)))
+        picture.save(path)
+        return path
+
+    # -- input
+
+    def focus_canvas(self):
+        """Clicks the canvas at its top left corner, which gives it the keyboard focus."""
+        self.move_pointer(0, 0)
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", dict(
+            self._viewport_point(0, 0), type="mousePressed", button="left", clickCount=1))
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", dict(
+            self._viewport_point(0, 0), type="mouseReleased", button="left", clickCount=1))
+
+    def key(self, name):
+        """A key press and release as the browser gets them from the user: a letter,
+        "space" or "Escape". A capital letter comes with Shift held."""
+        if name == "Escape":
+            event = {"key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27}
+        elif name == "space":
+            event = {"key": " ", "code": "Space", "windowsVirtualKeyCode": 32, "text": " "}
+        else:
+            event = {"key": name, "code": "Key" + name.upper(), "windowsVirtualKeyCode": ord(name.upper()),
+                     "text": name, "modifiers": SHIFT if name.isupper() else 0}
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(event, type="keyDown"))
+        event.pop("text", None)
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(event, type="keyUp"))
+
+    def move_pointer(self, x, y):
+        """Moves the pointer to (x, y) of the canvas."""
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", dict(self._viewport_point(x, y), type="mouseMoved"))
+
+    def _canvas_box(self):
+        # Each script waits for the page's main thread, which a frame holds for most of
+        # its half second, so the box is asked for once.
+        if self.canvas_box is None:
+            self.canvas_box = self.evaluate(CANVAS_BOX)
+        return self.canvas_box
+
+    def _viewport_point(self, x, y):
+        left, top = self._canvas_box()[:2]
+        return {"x": left + x, "y": top + y}
+
+    # -- failure messages
+
+    def note(self, text):
+        self.notes.append(text)
+
+    def describe(self):
+        """Everything a failure message needs: notes, and what the page showed."""
+        lines = ["notes:"] + ["  " + n for n in self.notes]
+        try:
+            out, err = self.output()
+            lines += ["status (%s): %s" % (self.state(), self.status_text())]
+            lines += ["stdout:"] + ["  " + line for line in out] + ["stderr:"] + ["  " + line for line in err]
+        except WebDriverException as error:
+            lines += ["the page could not be read: %s" % error]
+        return "\n".join(lines)
