@@ -6,8 +6,10 @@ mergeInto(LibraryManager.library, {
   // Whether the end of main is awaited already.
   $WaitEvents: {awaitingMainEnd: false},
 
+  // 'exit' is the C library's exit, _exit here: Emscripten's own JavaScript function of
+  // that name is gone from newer releases (Debian 13's), and _exit serves every one.
   glfwWaitEventsTimeout__deps: ['$Asyncify', '$WaitEvents', '$safeSetTimeout', '$callUserCallback',
-                                '$runtimeKeepalivePush', '$runtimeKeepalivePop'],
+                                '$runtimeKeepalivePush', '$runtimeKeepalivePop', 'exit'],
   glfwWaitEventsTimeout__sig: 'vd',
   glfwWaitEventsTimeout: function(timeout) {
     // Once main has been suspended, its return comes back to no caller; Asyncify hands
@@ -18,7 +20,7 @@ mergeInto(LibraryManager.library, {
       runtimeKeepalivePush();
       Asyncify.whenDone().then(function(exitCode) {
         runtimeKeepalivePop();
-        callUserCallback(function() { exit(exitCode); });
+        callUserCallback(function() { _exit(exitCode); });
       });
     }
     Asyncify.handleSleep(function(wakeUp) {
