@@ -46,7 +46,7 @@ def _at_least(channel, threshold):
 def grid_box(screenshot):
     """The box (left, top, right, bottom; right and bottom exclusive) of the particle
     grid: its resting colours are blue to violet, with blue at least 30 above red and
-    90 or more, which nothing else on the page is but the focus ring inside it."""
+    90 or more, which nothing else on the page is."""
     mask = _mask(screenshot, lambda r, g, b: ImageChops.logical_and(
         _at_least(ImageChops.subtract(b, r), 30), _at_least(b, 90)))
     return mask.getbbox()
