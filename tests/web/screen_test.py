@@ -176,6 +176,18 @@ class ScreenTestCase(page_test.PageTestCase):
         self.assertTrue(all(MARKER_SIDE - 1 <= side <= MARKER_SIDE for side in size),
                         "the marker %s is %d x %d device pixels: %s" % (where, size[0], size[1], self.save(shot, "marker")))
 
+    def expect_marker_follows_clicks(self, places, full_density=False):
+        """Clicks the canvas at each place, fractions across the grid, and expects the
+        marker under the pointer, at full density too if asked."""
+        grid = grid_box(self.page.screenshot())
+        for fx, fy in places:
+            with self.subTest(fx=fx, fy=fy):
+                x, y = self.canvas_point(grid, fx, fy)
+                self.page.click_at(x, y)
+                marker, shot = self.marker_near(x, y)
+                if full_density:
+                    self.expect_full_density_marker(marker, shot, "at %.0f, %.0f" % (x, y))
+
     def canvas_point(self, grid, fx, fy):
         """The point at fractions fx, fy across the grid's box, in CSS px of the viewport."""
         d = self.density
@@ -330,13 +342,7 @@ class HighDensity(ScreenTestCase):
                              "no help beside the canvas: " + self.save(shot, "layout"))
 
     def test_b_marker_sits_under_the_pointer_at_full_density(self):
-        grid = grid_box(self.page.screenshot())
-        for fx, fy in ((0.1, 0.1), (0.5, 0.5), (0.9, 0.85)):
-            with self.subTest(fx=fx, fy=fy):
-                x, y = self.canvas_point(grid, fx, fy)
-                self.page.click_at(x, y)
-                marker, shot = self.marker_near(x, y)
-                self.expect_full_density_marker(marker, shot, "at %.0f, %.0f" % (x, y))
+        self.expect_marker_follows_clicks(((0.1, 0.1), (0.5, 0.5), (0.9, 0.85)), full_density=True)
 
     def test_c_density_follows_a_move_to_another_screen(self):
         # The window on a screen of density 1: the backing store shrinks to the CSS size,
@@ -379,12 +385,7 @@ class NarrowWindow(ScreenTestCase):
         self.assertLessEqual(panel[3], 700, panel)
 
     def test_b_cursor_lands_under_the_pointer_on_the_scaled_canvas(self):
-        grid = grid_box(self.page.screenshot())
-        for fx, fy in ((0.05, 0.05), (0.5, 0.5), (0.95, 0.95)):
-            with self.subTest(fx=fx, fy=fy):
-                x, y = self.canvas_point(grid, fx, fy)
-                self.page.click_at(x, y)
-                self.marker_near(x, y)
+        self.expect_marker_follows_clicks(((0.05, 0.05), (0.5, 0.5), (0.95, 0.95)))
 
     def tab(self, shift=False):
         """Tab, or Shift+Tab, as the keyboard sends it."""
