@@ -1,7 +1,9 @@
-"""The web build in Debian's headless Chromium, for the browser tests and the
-frame-time benchmark: the build folder served from 127.0.0.1, one browser driven
-through chromedriver, the program's output read from the page, its keys and pointer
-moves sent as a user's, its canvas photographed, and its frames timed."""
+"""The web build in a browser, for the browser tests and the frame-time benchmark: the
+build folder served from 127.0.0.1, one browser (Debian's headless Chromium, or its
+Firefox in a virtual display) with the page open, the program's output read from the
+page, its keys, pointer moves and touches sent as a user's, its canvas photographed,
+and its frames timed. What differs between the browsers is in chromium.py and
+firefox.py."""
 
 import base64
 import functools
@@ -16,25 +18,25 @@ import threading
 import time
 
 from PIL import Image, ImageChops
-from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
+
+import chromium
+import firefox
 
 # How long to wait for something the program does in a frame or two. A frame of four
 # million particles takes about half a second on a software renderer, and much longer
 # when several tests share the machine.
 PATIENCE = 90.0  # seconds
 
-# The renderers the page is tested on: Chromium's flags, and a word that the unmasked
-# renderer string of a WebGL context holds there, which proves the flags took effect.
-# Headless Chromium needs no display for either.
+# The browsers and renderers the page is tested on: the browser, its flags, and a word
+# that the unmasked renderer string of a WebGL context holds there, which proves that
+# the page draws with that renderer. Headless Chromium needs no display for either of
+# its rows; Firefox opens a window in a virtual display of its own, and its settings
+# are firefox.py's.
 RENDERERS = {
-    "swiftshader": (["--enable-unsafe-swiftshader"], "SwiftShader"),
-    "llvmpipe": (["--use-angle=gl-egl", "--ignore-gpu-blocklist"], "llvmpipe"),
+    "swiftshader": ("chromium", ["--enable-unsafe-swiftshader"], "SwiftShader"),
+    "llvmpipe": ("chromium", ["--use-angle=gl-egl", "--ignore-gpu-blocklist"], "llvmpipe"),
+    "firefox": ("firefox", [], "llvmpipe"),
 }
-
-CHROMIUM = "/usr/bin/chromium"
-CHROMEDRIVER = "/usr/bin/chromedriver"
 
 # Run in the page before any of its own scripts: every clear of a WebGL2 context is
 # timed. The program clears once, first thing, in every frame, so the list holds the
@@ -65,8 +67,6 @@ READABLE_CANVAS = """
     };
 })();
 """
-
-SHIFT = 8  # the modifier bit of a key event
 
 # What a fresh WebGL2 context in the page reports: the renderer, version and shading
 # language version strings that glGetString gives the program there, and the unmasked
@@ -225,12 +225,14 @@ def differing_pixels(a, b):
 
 # ---- the page ---------------------------------------------------------------------
 
+Mobile = chromium.Mobile  # a device for Page(mobile=...) to emulate
+
 open_pages = set()  # every Page not closed yet
 
 
 def close_pages_on_termination():
     """Closes the open pages' browsers when the process is told to terminate, as ctest
-    does at a test's timeout: chromedriver and Chromium would live on without it."""
+    does at a test's timeout: the browsers and their drivers would live on without it."""
     def terminate(number, frame):
         for page in list(open_pages):
             page.close()
@@ -241,18 +243,21 @@ def close_pages_on_termination():
 
 
 class Page:
-    """One headless Chromium with the page open, on the named renderer. Pictures saved
-    for failure messages go to pictures_folder."""
+    """One browser with the page open, on the named renderer (a row of RENDERERS).
+    Pictures saved for failure messages go to pictures_folder. Chromium's rows open a
+    desktop window of window = (width, height) CSS px at the device scale factor scale,
+    or emulate the device mobile (a Mobile); Firefox's opens its window as it is."""
 
-    def __init__(self, url, renderer="swiftshader", pictures_folder=None, label="page", readable_canvas=True):
-        flags, self.driver_word = RENDERERS[renderer]
-        options = webdriver.ChromeOptions()
-        options.binary_location = CHROMIUM
-        for flag in ["--headless", "--no-sandbox", "--window-size=1400,1100",
-                     "--force-device-scale-factor=1", "--hide-scrollbars"] + flags:
-            options.add_argument(flag)
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    def __init__(self, url, renderer="swiftshader", pictures_folder=None, label="page", readable_canvas=True,
+                 window=(1400, 1100), scale=1, mobile=None):
+        kind, flags, self.driver_word = RENDERERS[renderer]
+        scripts = [FRAME_CLOCK] + ([READABLE_CANVAS] if readable_canvas else [])
+        if kind == "chromium":
+            self.backend = chromium.Chromium(url, scripts, flags, window, scale, mobile)
+        elif (window, scale, mobile) != ((1400, 1100), 1, None):
+            raise ValueError("only Chromium's rows open a window of another size or scale, or emulate a device")
+        else:
+            self.backend = firefox.Firefox(url, scripts, PATIENCE)
         open_pages.add(self)
         self.notes = []
         self.pictures_folder = pictures_folder
@@ -260,21 +265,20 @@ class Page:
         self.saved = 0
         self.console = []  # the messages of the browser's log read so far
         self.canvas_box = None  # CANVAS_BOX, read once: the page's layout stays as it is
-        try:
-            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_CLOCK})
-            if readable_canvas:
-                self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": READABLE_CANVAS})
-            self.driver.get(url)
-        except Exception:
-            self.close()
-            raise
+
+    @property
+    def driver(self):
+        """Chromium's Selenium driver, for a script that needs more of it than Page has."""
+        return self.backend.driver
 
     def close(self):
         open_pages.discard(self)
-        try:
-            self.driver.quit()
-        except WebDriverException:
-            pass
+        self.backend.close()
+
+    def cdp(self, method, params=None):
+        """Chromium's answer to a DevTools protocol command, such as
+        Accessibility.getFullAXTree; Firefox has none."""
+        return self.backend.cdp(method, params)
 
     # -- what the page shows
 
@@ -282,10 +286,7 @@ class Page:
         """The value of a JavaScript expression in the page. Straight to the browser in
         one message: the page's main thread is free only between two frames, and a
         WebDriver script takes several."""
-        answer = self.driver.execute_cdp_cmd("Runtime.evaluate", {"expression": expression, "returnByValue": True})
-        if "exceptionDetails" in answer:
-            raise RuntimeError("the page failed to evaluate %s: %s" % (expression, answer["exceptionDetails"]))
-        return answer["result"].get("value")
+        return self.backend.evaluate(expression)
 
     def state(self):
         """Where the page is, from its status line: loading, running, ended, or a
@@ -311,7 +312,7 @@ class Page:
     def console_messages(self):
         """Every message of the browser's log so far, such as the page's console lines,
         each read once from the driver."""
-        self.console.extend(entry["message"] for entry in self.driver.get_log("browser"))
+        self.console.extend(self.backend.new_console_messages())
         return self.console
 
     def frame_starts(self):
@@ -334,12 +335,13 @@ class Page:
     # -- pictures
 
     def screenshot(self):
-        """The canvas's pixels now, as an RGB picture of the canvas's own size."""
+        """The viewport as the device shows it: an RGB picture in device pixels."""
+        return Image.open(io.BytesIO(self.backend.capture())).convert("RGB")
+
+    def canvas_screenshot(self):
+        """The canvas's pixels now as the browser shows them, as an RGB picture."""
         left, top, width, height, pixels_wide, pixels_high = self._canvas_box()
-        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
-            "format": "png",
-            "clip": {"x": left, "y": top, "width": width, "height": height, "scale": 1}})
-        picture = Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+        picture = Image.open(io.BytesIO(self.backend.capture({"x": left, "y": top, "width": width, "height": height}))).convert("RGB")
         if picture.size != (pixels_wide, pixels_high):
             self.note("the canvas of %d x %d pixels is shown %d x %d" % (pixels_wide, pixels_high, *picture.size))
         return picture
@@ -388,29 +390,31 @@ class Page:
 
     def focus_canvas(self):
         """Clicks the canvas at its top left corner, which gives it the keyboard focus."""
-        self.move_pointer(0, 0)
-        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", dict(
-            self._viewport_point(0, 0), type="mousePressed", button="left", clickCount=1))
-        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", dict(
-            self._viewport_point(0, 0), type="mouseReleased", button="left", clickCount=1))
+        self.backend.click(*self._viewport_point(0, 0))
 
     def key(self, name):
         """A key press and release as the browser gets them from the user: a letter,
         "space" or "Escape". A capital letter comes with Shift held."""
-        if name == "Escape":
-            event = {"key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27}
-        elif name == "space":
-            event = {"key": " ", "code": "Space", "windowsVirtualKeyCode": 32, "text": " "}
-        else:
-            event = {"key": name, "code": "Key" + name.upper(), "windowsVirtualKeyCode": ord(name.upper()),
-                     "text": name, "modifiers": SHIFT if name.isupper() else 0}
-        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(event, type="keyDown"))
-        event.pop("text", None)
-        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(event, type="keyUp"))
+        self.backend.key(name)
 
     def move_pointer(self, x, y):
         """Moves the pointer to (x, y) of the canvas."""
-        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", dict(self._viewport_point(x, y), type="mouseMoved"))
+        self.backend.move_mouse(*self._viewport_point(x, y))
+
+    # In CSS px of the viewport, for what lies outside the canvas as well.
+
+    def click_at(self, x, y):
+        """A click of the mouse's left button at (x, y) of the viewport."""
+        self.backend.click(x, y)
+
+    def tap(self, x, y):
+        """A finger's touch and release at (x, y) of the viewport."""
+        self.backend.touch([(x, y)])
+
+    def touch_drag(self, points):
+        """A finger put down at the first of the points (x, y of the viewport), moved
+        through the others in turn and lifted at the last."""
+        self.backend.touch(points)
 
     def _canvas_box(self):
         # Each script waits for the page's main thread, which a frame holds for most of
@@ -421,7 +425,7 @@ class Page:
 
     def _viewport_point(self, x, y):
         left, top = self._canvas_box()[:2]
-        return {"x": left + x, "y": top + y}
+        return left + x, top + y
 
     # -- failure messages
 
@@ -435,6 +439,6 @@ class Page:
             out, err = self.output()
             lines += ["status (%s): %s" % (self.state(), self.status_text())]
             lines += ["stdout:"] + ["  " + line for line in out] + ["stderr:"] + ["  " + line for line in err]
-        except WebDriverException as error:
+        except (self.backend.Error, RuntimeError) as error:
             lines += ["the page could not be read: %s" % error]
         return "\n".join(lines)

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""The web build's page in Debian's headless Chromium, judged as the desktop end-to-end
-tests judge the program: the banner, the grid, the keys, the cursor, the end, and a
-missing shader file.
+"""The web build's page in Debian's headless Chromium or its Firefox, judged as the
+desktop end-to-end tests judge the program: the banner, the grid, the keys, the cursor,
+the end, and a missing shader file.
 
-  page_test.py [--renderer swiftshader|llvmpipe] [unittest arguments, e.g. a class name]
+  page_test.py [--renderer swiftshader|llvmpipe|firefox] [unittest arguments, e.g. a class name]
 
 The page comes from the folder scripts/build-web makes (SKITTERDRIFT_WEB_BUILD, by
 default build-web/ in the source tree). Without it the tests are skipped with exit code
@@ -174,7 +174,7 @@ class RunningProgram(PageTestCase):
         self.require(browser.shows_particles(self.first), lambda: "only %.3f of the canvas covered in %s" % (
             browser.covered_fraction(self.first), self.page.save_picture(self.first, "first")))
         # The pictures the cases read from the canvas are those the browser shows.
-        shown = self.page.screenshot()
+        shown = self.page.canvas_screenshot()
         self.require(browser.same_picture(shown, self.first), lambda: "%d pixels differ between %s and the screenshot %s" % (
             browser.differing_pixels(shown, self.first), self.page.save_picture(self.first, "first"),
             self.page.save_picture(shown, "screenshot")))

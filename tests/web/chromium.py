@@ -1,0 +1,107 @@
+"""Chromium under browser.Page: Debian's headless Chromium through chromedriver, driven
+almost wholly with raw DevTools protocol calls, which reach the page in one message
+each; a desktop window at a given size and device scale factor, or an emulated phone or
+tablet with touch."""
+
+import base64
+import collections
+import os
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+SHIFT = 8  # the modifier bit of a key event
+
+# A device that Chromium emulates: its viewport in CSS px, its device pixels per CSS
+# pixel, and whether it has a touch screen. The page gets a mobile viewport (its
+# <meta name="viewport"> applies) and, with touch, touch and pointer events of
+# pointerType "touch" and a coarse pointer.
+Mobile = collections.namedtuple("Mobile", "width height scale touch", defaults=(True,))
+
+
+class Chromium:
+    """One headless Chromium with the flags, a desktop window of window = (width,
+    height) at the device scale factor, or the mobile device emulated in it; the
+    scripts run in every new document before its own, and the url open."""
+
+    Error = WebDriverException
+
+    def __init__(self, url, scripts, flags, window, scale, mobile):
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        # Chromium's sandbox cannot start as root, and needs no switching off otherwise.
+        sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
+        for flag in ["--headless", "--window-size=%d,%d" % window, "--force-device-scale-factor=%g" % scale,
+                     "--hide-scrollbars"] + sandbox + flags:
+            options.add_argument(flag)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        try:
+            if mobile is not None:
+                self.cdp("Emulation.setDeviceMetricsOverride", {
+                    "width": mobile.width, "height": mobile.height,
+                    "deviceScaleFactor": mobile.scale, "mobile": True})
+                self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": mobile.touch, "maxTouchPoints": 5})
+            for source in scripts:
+                self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+            self.driver.get(url)
+        except Exception:
+            self.close()
+            raise
+
+    def close(self):
+        try:
+            self.driver.quit()
+        except WebDriverException:
+            pass
+
+    def cdp(self, method, params=None):
+        return self.driver.execute_cdp_cmd(method, params or {})
+
+    def evaluate(self, expression):
+        answer = self.cdp("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        if "exceptionDetails" in answer:
+            raise RuntimeError("the page failed to evaluate %s: %s" % (expression, answer["exceptionDetails"]))
+        return answer["result"].get("value")
+
+    def key(self, name):
+        if name == "Escape":
+            event = {"key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27}
+        elif name == "space":
+            event = {"key": " ", "code": "Space", "windowsVirtualKeyCode": 32, "text": " "}
+        else:
+            event = {"key": name, "code": "Key" + name.upper(), "windowsVirtualKeyCode": ord(name.upper()),
+                     "text": name, "modifiers": SHIFT if name.isupper() else 0}
+        self.cdp("Input.dispatchKeyEvent", dict(event, type="keyDown"))
+        event.pop("text", None)
+        self.cdp("Input.dispatchKeyEvent", dict(event, type="keyUp"))
+
+    def move_mouse(self, x, y):
+        self.cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+
+    def click(self, x, y):
+        self.move_mouse(x, y)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.cdp("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+    def touch(self, points):
+        x, y = points[0]
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        for x, y in points[1:]:
+            self.cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [{"x": x, "y": y}]})
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def capture(self, clip=None):
+        """A PNG of the viewport, or of the clip (x, y, width and height in CSS px), in
+        device pixels."""
+        params = {"format": "png"}
+        if clip:
+            params["clip"] = dict(clip, scale=1)
+        return base64.b64decode(self.cdp("Page.captureScreenshot", params)["data"])
+
+    def new_console_messages(self):
+        return [entry["message"] for entry in self.driver.get_log("browser")]
