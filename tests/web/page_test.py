@@ -58,10 +58,12 @@ class PageTestCase(unittest.TestCase):
     """Opens the page of a build folder in its own browser, served from 127.0.0.1."""
 
     @classmethod
-    def open_page(cls, label, folder=None):
+    def open_page(cls, label, folder=None, **window):
+        """A server of the folder and a page of it; window holds Page's window, scale
+        and mobile, where the page needs other than the default."""
         server = browser.Server(folder or browser.web_build_folder())
         try:
-            page = browser.Page(server.url(), renderer, pictures_folder, "%s-%s" % (renderer, label))
+            page = browser.Page(server.url(), renderer, pictures_folder, "%s-%s" % (renderer, label), **window)
         except Exception:
             server.close()
             raise
@@ -77,6 +79,11 @@ class PageTestCase(unittest.TestCase):
         if not result:
             self.fail("%s\n%s" % (what, page.describe()))
         return result
+
+    def await_change_from(self, shown, what):
+        """Waits for a picture of the class's page that differs from shown; returns it."""
+        return self.check(self.page, self.page.await_picture(lambda p: not browser.same_picture(p, shown), what),
+                          "no " + what)
 
     def await_running(self, page):
         """Waits until the program runs and its canvas has the keyboard focus."""
@@ -141,10 +148,6 @@ class RunningProgram(PageTestCase):
         self.require(browser.same_picture(back, shown), lambda: "%s did not hold: %d pixels differ between %s and %s" % (
             what, browser.differing_pixels(back, shown), self.page.save_picture(shown, "before"),
             self.page.save_picture(back, "after")))
-
-    def await_change_from(self, shown, what):
-        return self.check(self.page, self.page.await_picture(lambda p: not browser.same_picture(p, shown), what),
-                          "no " + what)
 
     def await_running_changes(self, count):
         """Expects the picture to change count times in a row, starting from the first one."""

@@ -102,14 +102,7 @@ class ScreenTestCase(page_test.PageTestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server = browser.Server(browser.web_build_folder())
-        try:
-            cls.page = browser.Page(cls.server.url(), page_test.renderer, page_test.pictures_folder,
-                                    "%s-%s" % (page_test.renderer, cls.label),
-                                    window=cls.window, scale=cls.scale, mobile=cls.mobile)
-        except Exception:
-            cls.server.close()
-            raise
+        cls.server, cls.page = cls.open_page(cls.label, window=cls.window, scale=cls.scale, mobile=cls.mobile)
         cls.density = cls.mobile.scale if cls.mobile else cls.scale
         cls.first = None
 
@@ -209,10 +202,6 @@ class ScreenTestCase(page_test.PageTestCase):
         seen = len(self.page.frame_starts())
         self.check(self.page, self.page.await_condition(lambda: len(self.page.frame_starts()) >= seen + count,
                                                         "%d more frames" % count), "no frames came")
-
-    def await_change_from(self, shown, what):
-        return self.check(self.page, self.page.await_picture(lambda p: not browser.same_picture(p, shown), what),
-                          "no " + what)
 
     def expect_holds(self, shown, what):
         self.frames_pass()
