@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,13 +240,16 @@ ProgramSession::ProgramSession(const LaunchOptions& options) : launchOptions(opt
 {
     if (options.windowManager && !OnWayland())
         StartWindowManager();
+    // Orphans of a launcher come to the nearest subreaper among their ancestors.
+    if (options.detaches && prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        Note("cannot adopt what the launcher leaves: " + std::string(std::strerror(errno)));
     Launch(options);
 }
 
 ProgramSession::~ProgramSession()
 {
     if (pid > 0 && !reaped) {
-        kill(-pid, SIGKILL);
+        SignalAll(SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
     }
@@ -315,7 +319,7 @@ void ProgramSession::Launch(const LaunchOptions& options)
     const std::string shaderPath = directory + "/Skitterdrift.glsl";
     if (options.shaderText) {
         std::ofstream(shaderPath, std::ios::binary) << *options.shaderText;
-    } else if (options.withShaderFile) {
+    } else if (options.withShaderFile && options.command.empty()) {
         // The build places the shader file beside the program.
         std::filesystem::copy_file(std::filesystem::path(program).parent_path() / "Skitterdrift.glsl", shaderPath);
     }
@@ -335,6 +339,8 @@ void ProgramSession::Launch(const LaunchOptions& options)
             << " echo %ERRORLEVEL%\r\n";
         words.insert(words.end(), {Tested().wine, "cmd", "/c", kWineBatchFile});
         lineEnd = "\r\n";
+    } else if (!options.command.empty()) {
+        words.insert(words.end(), options.command.begin(), options.command.end());
     } else {
         words.push_back(program);
     }
@@ -377,6 +383,37 @@ void ProgramSession::Launch(const LaunchOptions& options)
     }
     // Also from this side, so that a kill of the group cannot race the child's own call.
     setpgid(pid, pid);
+    group = pid;
+}
+
+pid_t ProgramSession::AdoptProgram()
+{
+    const auto deadline = DeadlineIn(5.0);
+    while (Clock::now() < deadline) {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream children(task.path() / "children");
+            pid_t child = -1;
+            while (children >> child) {
+                if (child == windowManager)
+                    continue;
+                // A launcher's helper that has ended in turn is reaped and passed over.
+                int status = 0;
+                if (waitpid(child, &status, WNOHANG) == child)
+                    continue;
+                return child;
+            }
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return -1;
+}
+
+void ProgramSession::SignalAll(int signalNumber)
+{
+    if (group > 0)
+        kill(-group, signalNumber);
+    if (pid > 0 && pid != group)
+        kill(pid, signalNumber);
 }
 
 // Wine keeps all the state of a prefix (registry, drive C:, the wineserver that runs the
@@ -459,6 +496,17 @@ bool ProgramSession::Running()
         return false;
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
+        if (launchOptions.detaches && !adopted) {
+            adopted = true;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                Note("the launcher ended with " + DescribeEnd(status));
+            } else if (const pid_t program = AdoptProgram(); program > 0) {
+                pid = program;
+                return true;
+            } else {
+                Note("the launcher ended and left no program running");
+            }
+        }
         Reap(status);
         return false;
     }
@@ -595,7 +643,7 @@ std::optional<int> ProgramSession::WaitForExit(double seconds)
     while (Running()) {
         if (Clock::now() >= deadline) {
             Note("the program was still running after " + std::to_string(seconds) + " s and was killed");
-            kill(-pid, SIGKILL);
+            SignalAll(SIGKILL);
             int status = 0;
             waitpid(pid, &status, 0);
             Reap(status);
@@ -633,7 +681,7 @@ void ProgramSession::Signal(int signalNumber)
 {
     // To the whole process group, which under Wine holds the program beside its batch file.
     if (pid > 0 && !reaped)
-        kill(-pid, signalNumber);
+        SignalAll(signalNumber);
 }
 
 std::string ProgramSession::Describe() const

@@ -36,6 +36,14 @@ struct LaunchOptions {
     // True to run a window manager on the X display, started before the program and
     // ended with the session. Wayland has none to start: its compositor is one.
     bool windowManager = false;
+    // Words run in place of the program, such as the installed command:
+    // {"skitterdrift", "--shader-dir", "."}. The run directory then gets a shader file
+    // only from shaderText. Not for a Windows program.
+    std::vector<std::string> command;
+    // True when the command starts the program and ends, as a desktop's launcher does
+    // ("gio launch FILE.desktop"): the session then follows the program it left, which
+    // the test process adopts as the subreaper of its descendants.
+    bool detaches = false;
 };
 
 // The program the tests drive, read once from the environment. By default the build's
@@ -150,13 +158,21 @@ private:
     void Reap(int status);
     // The exit code a Windows program ended with, once its batch file has written it.
     std::optional<int> WindowsExitCode() const;
+    // After a detaching command has ended: the program it left, now a child of this
+    // process; -1 when none comes within a few seconds.
+    pid_t AdoptProgram();
+    // Sends a signal to the program's process group, and to the program itself when a
+    // launcher started it in the launcher's group.
+    void SignalAll(int signalNumber);
 
     LaunchOptions launchOptions;
     bool relaunched = false;         // started once more after Wine failed to start it
     std::string directory;
     bool throughWine = false;        // a Windows program, with a Wine prefix of its own in directory
     std::string lineEnd = "\n";
-    pid_t pid = -1;                  // the program (or its launcher), leader of its own process group
+    pid_t pid = -1;                  // the program (or its launcher)
+    pid_t group = -1;                // the process group the launch made, led by the first pid
+    bool adopted = false;            // pid is the program a detaching command left
     bool reaped = false;
     int exitStatus = 0;              // waitpid status once reaped
     pid_t windowManager = -1;        // leader of its own process group, once started

@@ -229,12 +229,13 @@ protected:
           // timing alone, most often in a window of one or two pixels. Rasterizing on the
           // program's thread keeps the driver's memory the same from one frame start to the
           // next, so that growth seen at the end is the program's. Other drivers ignore it.
-          session(LaunchOptions{std::nullopt,
-                                true,
-                                {{"LD_PRELOAD", FRAME_COUNTER_LIBRARY},
-                                 {kFrameCounterVariable, counter.Path()},
-                                 {"LP_NUM_THREADS", "0"}},
-                                {}})
+          session([this] {
+              LaunchOptions options;
+              options.environment = {{"LD_PRELOAD", FRAME_COUNTER_LIBRARY},
+                                     {kFrameCounterVariable, counter.Path()},
+                                     {"LP_NUM_THREADS", "0"}};
+              return options;
+          }())
     {
     }
 

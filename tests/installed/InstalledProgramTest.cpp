@@ -1,0 +1,135 @@
+// The installed program as a user meets it: the command skitterdrift started from a
+// folder without a shader file, the desktop entry started as a desktop's launcher
+// starts it, a person's own copy of the shader file, and the command's help. The
+// installation lies under SKITTERDRIFT_INSTALLED_PREFIX, /usr by default, as the
+// Debian package puts it.
+#include "ProgramSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Prefix()
+{
+    const char* prefix = std::getenv("SKITTERDRIFT_INSTALLED_PREFIX");
+    return prefix != nullptr && *prefix != '\0' ? prefix : "/usr";
+}
+
+std::string Command() { return Prefix() + "/bin/skitterdrift"; }
+
+// The desktop's launcher finds the command on the PATH, as the entry names it bare.
+LaunchOptions FindingTheCommand()
+{
+    LaunchOptions options;
+    const char* path = std::getenv("PATH");
+    options.environment.push_back({"PATH", Prefix() + "/bin:" + (path != nullptr ? path : "/usr/bin:/bin")});
+    return options;
+}
+
+std::string InstalledShaderText()
+{
+    std::ifstream in(Prefix() + "/share/skitterdrift/Skitterdrift.glsl", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every pixel of the particles pure green: what the installed shader file, which
+// colours them by place and speed, never draws.
+bool AllGreen(const Picture& picture)
+{
+    long green = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgb pixel = picture.At(x, y);
+            green += pixel.r == 0 && pixel.g == 255 && pixel.b == 0;
+        }
+    }
+    return green >= 0.99 * picture.width * picture.height;
+}
+
+// The window, the banner and nothing else on either stream, the picture the condition
+// asks for, then Escape ending the program with exit code 0.
+void ExpectAWholeRun(ProgramSession& session, bool (*shows)(const Picture&), const std::string& what)
+{
+    ASSERT_TRUE(session.WaitForWindow()) << session.Describe();
+    ASSERT_TRUE(session.AwaitPicture(shows, what)) << session.Describe();
+    const std::vector<std::string> lines = SplitLines(session.Stdout());
+    EXPECT_EQ("", DescribeBannerProblems(lines)) << session.Describe();
+    EXPECT_EQ(4 + kHelpLines.size(), lines.size()) << session.Describe();
+    EXPECT_EQ("", session.Stderr()) << session.Describe();
+    session.Key("Escape");
+    EXPECT_EQ(0, session.WaitForExit()) << session.Describe();
+}
+
+TEST(Installed, CommandRunsFromAFolderWithoutAShaderFile)
+{
+    LaunchOptions options;
+    options.command = {Command()};
+    ProgramSession session(options);
+    ASSERT_FALSE(std::ifstream(session.Directory() + "/Skitterdrift.glsl").good());
+    ExpectAWholeRun(session, ShowsParticles, "the particle grid");
+}
+
+TEST(Installed, DesktopEntryStartsItAsALauncherDoes)
+{
+    LaunchOptions options = FindingTheCommand();
+    options.command = {"gio", "launch", Prefix() + "/share/applications/org.skitterdrift.Skitterdrift.desktop"};
+    options.detaches = true;
+    ProgramSession session(options);
+    ExpectAWholeRun(session, ShowsParticles, "the particle grid");
+}
+
+TEST(Installed, RunsAPersonsOwnShaderFileWhenAskedTo)
+{
+    std::string text = InstalledShaderText();
+    const std::string colour = "fragColor = vec4(particleColor, 1.0);";
+    const size_t at = text.find(colour);
+    ASSERT_NE(std::string::npos, at) << "the installed shader file no longer sets the colour this way";
+    text.replace(at, colour.size(), "fragColor = vec4(0.0, 1.0, 0.0, 1.0);");
+
+    LaunchOptions options;
+    options.shaderText = text;
+    options.command = {Command(), "--shader-dir", "."};
+    ProgramSession session(options);
+    ExpectAWholeRun(session, AllGreen, "particles in the changed file's green");
+}
+
+// The command answers these itself, without a display to open a window on.
+struct Answer {
+    std::string arguments;
+    int exitCode;
+    std::string stdoutStart;  // what standard output begins with
+    std::string stderrText;   // all of standard error
+};
+
+TEST(Installed, CommandAnswersWithoutOpeningAWindow)
+{
+    const Answer answers[] = {
+        {"--help", 0, "Usage: skitterdrift [--shader-dir FOLDER]\n", ""},
+        {"--version", 0, "skitterdrift " SKITTERDRIFT_VERSION "\n", ""},
+        {"--shader-dir /nonexistent", 1, "", "skitterdrift: there is no Skitterdrift.glsl in '/nonexistent'\n"},
+        {"--shader-dir", 2, "", "skitterdrift: --shader-dir needs a folder\n"},
+        {"--frobnicate", 2, "",
+         "skitterdrift: unknown argument '--frobnicate'; 'skitterdrift --help' lists the options\n"},
+    };
+    const std::string errors = testing::TempDir() + "/installed-stderr.txt";
+    for (const Answer& answer : answers) {
+        std::string out;
+        const int code = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY '" + Command() + "' " + answer.arguments +
+                                        " 2>'" + errors + "'",
+                                    &out);
+        std::ifstream in(errors);
+        std::ostringstream err;
+        err << in.rdbuf();
+        EXPECT_EQ(answer.exitCode, code) << answer.arguments;
+        EXPECT_EQ(answer.stdoutStart, out.substr(0, answer.stdoutStart.size())) << answer.arguments;
+        EXPECT_EQ(answer.stderrText, err.str()) << answer.arguments;
+    }
+}
+
+}  // namespace
