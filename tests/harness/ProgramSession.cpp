@@ -97,14 +97,6 @@ std::string WineCommand(const std::string& runDirectory, const std::string& wine
 const char kWineBatchFile[] = "run.bat";
 const char kWineExitCodeFile[] = "exit-code.txt";
 
-// The path of a Linux file on Wine's drive Z:, which is the Linux root.
-std::string WindowsPath(const std::string& path)
-{
-    std::string windowsPath = "Z:" + std::filesystem::absolute(path).string();
-    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
-    return windowsPath;
-}
-
 std::string Wineserver()
 {
     return (std::filesystem::path(Tested().wine).parent_path() / "wineserver").string();
@@ -158,6 +150,13 @@ const TestedProgram& Tested()
         return program;
     }();
     return tested;
+}
+
+std::string WindowsPath(const std::string& path)
+{
+    std::string windowsPath = "Z:" + std::filesystem::absolute(path).string();
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    return windowsPath;
 }
 
 int RunCommand(const std::string& command, std::string* output)
@@ -319,13 +318,21 @@ void ProgramSession::Launch(const LaunchOptions& options)
     const std::string shaderPath = directory + "/Skitterdrift.glsl";
     if (options.shaderText) {
         std::ofstream(shaderPath, std::ios::binary) << *options.shaderText;
-    } else if (options.withShaderFile && options.command.empty()) {
+    } else if (options.withShaderFile && options.command.empty() && options.windowsCommand.empty()) {
         // The build places the shader file beside the program.
         std::filesystem::copy_file(std::filesystem::path(program).parent_path() / "Skitterdrift.glsl", shaderPath);
     }
     throughWine = Tested().Windows() && !options.ownBuild;
     if (throughWine && !PrepareWinePrefix())
         return;
+    for (size_t i = 0; throughWine && i < options.wineSetup.size(); ++i) {
+        std::string output;
+        if (const int code = RunInWine(options.wineSetup[i], &output); code != 0) {
+            Note("the program was not started: " + options.wineSetup[i] + " ended with exit code " +
+                 std::to_string(code) + ", output \"" + output + "\"");
+            return;
+        }
+    }
 
     std::vector<std::string> words = options.launcher;
     if (throughWine) {
@@ -334,9 +341,12 @@ void ProgramSession::Launch(const LaunchOptions& options)
         // be on a busy machine; that process's exit status then says SIGKILL after a
         // clean exit. So a batch file runs the program and, before it ends itself,
         // writes down the exit code Windows gave the program; WaitForExit reads that.
+        // The file's path is a full one, as the command may change the folder.
+        const std::string start =
+            options.windowsCommand.empty() ? "\"" + WindowsPath(program) + "\"" : options.windowsCommand;
         std::ofstream(directory + "/" + kWineBatchFile, std::ios::binary)
-            << "@echo off\r\n\"" << WindowsPath(program) << "\"\r\n>" << kWineExitCodeFile
-            << " echo %ERRORLEVEL%\r\n";
+            << "@echo off\r\n" << start << "\r\n>\"" << WindowsPath(directory + "/" + kWineExitCodeFile)
+            << "\" echo %ERRORLEVEL%\r\n";
         words.insert(words.end(), {Tested().wine, "cmd", "/c", kWineBatchFile});
         lineEnd = "\r\n";
     } else if (!options.command.empty()) {
@@ -462,6 +472,25 @@ bool ProgramSession::PrepareWinePrefix()
             fs::copy_file(entry->path(), copy, error);
     }
     return !failed();
+}
+
+std::string ProgramSession::WinePrefix() const
+{
+    return throughWine ? directory + "/wine-prefix" : std::string();
+}
+
+int ProgramSession::RunInWine(const std::string& windowsCommand, std::string* output)
+{
+    if (!throughWine)
+        return -1;
+    const char kBatchFile[] = "wine-command.bat";
+    std::ofstream(directory + "/" + kBatchFile, std::ios::binary) << "@echo off\r\n" << windowsCommand << "\r\n";
+    // The prefix's server ends once no process of the prefix is left.
+    const int code = RunCommand("cd '" + directory + "' && " +
+                                    WineCommand(directory, Tested().wine, std::string("cmd /c ") + kBatchFile) + " 2>&1",
+                                output);
+    RunCommand(WineCommand(directory, Wineserver(), "-w"));
+    return code;
 }
 
 std::string ProgramSession::Stdout() const

@@ -44,6 +44,13 @@ struct LaunchOptions {
     // ("gio launch FILE.desktop"): the session then follows the program it left, which
     // the test process adopts as the subreaper of its descendants.
     bool detaches = false;
+    // For a Windows program: Windows commands run one after the other in the session's
+    // prefix before the program starts, such as a silent install (see RunInWine). The
+    // program is not started when one fails.
+    std::vector<std::string> wineSetup;
+    // For a Windows program: the batch-file line that starts it, in place of its own
+    // path. The run directory then gets a shader file only from shaderText.
+    std::string windowsCommand;
 };
 
 // The program the tests drive, read once from the environment. By default the build's
@@ -73,6 +80,9 @@ std::string DescribeBannerProblems(const std::vector<std::string>& lines);
 // Its standard output goes to output when given.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
+// The path of a Linux file on Wine's drive Z:, which is the Linux root.
+std::string WindowsPath(const std::string& path);
+
 // Splits text into lines at '\n'; a final newline ends the last line.
 std::vector<std::string> SplitLines(const std::string& text);
 
@@ -89,6 +99,14 @@ public:
 
     // The run directory, which is the program's working directory.
     const std::string& Directory() const { return directory; }
+    // The Wine prefix of a Windows program's session, in the run directory; else empty.
+    std::string WinePrefix() const;
+    // Runs a Windows command line in the session's Wine prefix from a batch file in the
+    // run directory, and waits until it and all it started have ended (an NSIS
+    // uninstaller hands over to a copy of itself and returns at once), so not while the
+    // program runs. The batch file's exit code, or -1 when it could not run; its output
+    // goes to output when given.
+    int RunInWine(const std::string& windowsCommand, std::string* output = nullptr);
     // What ends a line of the program's console output: "\r\n" from a Windows program,
     // whose standard streams are in text mode, else "\n".
     const std::string& LineEnd() const { return lineEnd; }
