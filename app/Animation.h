@@ -5,25 +5,10 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
-#include <cstdint>
-
 extern bool runAnimation;    // the state advances each frame
 extern bool singleStep;      // pause again after the next advancing frame
 extern bool drawFromArrays;  // draw all kNumVertices with a plain array draw, not from the last capture
 extern int currentBuffer;    // buffer read this frame; 1 - currentBuffer is written
-
-// A cursor position in normalized device coordinates, y up.
-struct NdcPoint {
-    float x;
-    float y;
-};
-
-// Maps a cursor position in window coordinates (origin top left) to normalized device
-// coordinates of a framebuffer of fbWidth x fbHeight pixels. When the window measures
-// winWidth x winHeight screen units and that differs from the framebuffer, the cursor
-// is first scaled to pixels. An axis of 0 or 1 pixel maps to its centre, 0.
-NdcPoint CursorToNdc(double x, double y, uint32_t fbWidth, uint32_t fbHeight, int winWidth,
-                     int winHeight);
 
 // Draws the current buffer while transform feedback captures the next state into the
 // other; swaps them when the animation runs.

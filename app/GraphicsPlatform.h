@@ -5,11 +5,20 @@
 
 #include <GL/glew.h>
 
-#include <string>
+// What the current context offers of what the program needs.
+struct ContextFeatures {
+    bool hasOpenGL30;            // OpenGL 3.0, or a context that serves for it
+    bool hasTransformFeedback2;  // GL_ARB_transform_feedback2, or a context that serves for it
+    const char* versionText;     // the context's GL_VERSION string, or null when it gives none
+};
 
-// The line that explains why the current context cannot run the program, or "" when
-// it can; glewError is glewInit's result.
-std::string DescribeContextShortfall(GLenum glewError);
+// True when glewInit's result says that the OpenGL entry points and feature flags are
+// loaded: GLEW_OK, or on the desktop the failure of only the window-system part that
+// this program does not use (no GLX display under an EGL context, as on Wayland).
+bool GlewLoadedOpenGL(GLenum glewError);
+
+// What the current context offers, asked once GLEW is initialised.
+ContextFeatures QueryContextFeatures();
 
 // Lets the shader's gl_PointSize set the size of the points.
 void EnablePointSizeFromShader();

@@ -2,12 +2,25 @@
 // captured.
 #include "GraphicsPlatform.h"
 
-#include "Startup.h"
-
-std::string DescribeContextShortfall(GLenum glewError)
+bool GlewLoadedOpenGL(GLenum glewError)
 {
-    return DescribeMissingFeatures(glewError, GLEW_VERSION_3_0, GLEW_ARB_transform_feedback2,
-                                   reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    if (glewError == GLEW_OK)
+        return true;
+#ifdef GLEW_ERROR_NO_GLX_DISPLAY
+    // GLEW built for GLX, as Linux distributions ship it, loads the OpenGL entry points
+    // and feature flags first and the GLX ones after. Under an EGL context, which GLFW
+    // makes on Wayland, there is no GLX display, so only that second part fails; the
+    // program uses nothing of GLX.
+    if (glewError == GLEW_ERROR_NO_GLX_DISPLAY)
+        return true;
+#endif
+    return false;
+}
+
+ContextFeatures QueryContextFeatures()
+{
+    return ContextFeatures{GLEW_VERSION_3_0 != 0, GLEW_ARB_transform_feedback2 != 0,
+                           reinterpret_cast<const char*>(glGetString(GL_VERSION))};
 }
 
 void EnablePointSizeFromShader()

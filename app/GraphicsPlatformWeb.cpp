@@ -1,19 +1,23 @@
 // WebGL 2 in the browser, which is OpenGL ES 3.0 with a few rules of its own.
 #include "GraphicsPlatform.h"
 
-#include "ParticleBuffers.h"
-#include "Startup.h"
+#include "ParticleGrid.h"
 
 #include <cstring>
 
-std::string DescribeContextShortfall(GLenum glewError)
+bool GlewLoadedOpenGL(GLenum glewError)
+{
+    return glewError == GLEW_OK;
+}
+
+ContextFeatures QueryContextFeatures()
 {
     // Emscripten's GLEW reports no desktop version or extension flags. OpenGL ES 3.0,
     // which a WebGL 2 context is, has transform feedback objects, interleaved capture
     // and integer attributes: all that the program needs.
     const char* versionText = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const bool isES3 = versionText != nullptr && std::strncmp(versionText, "OpenGL ES 3", 11) == 0;
-    return DescribeMissingFeatures(glewError, isES3, isES3, versionText);
+    return ContextFeatures{isES3, isES3, versionText};
 }
 
 void EnablePointSizeFromShader()

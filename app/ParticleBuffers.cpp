@@ -1,11 +1,10 @@
-// The particle state in graphics memory and its initial grid.
+// The particle state in graphics memory and the upload of its initial grid.
 #include "ParticleBuffers.h"
 
-#include "ErrorReporter.h"
+#include "DriverErrors.h"
 #include "StagingArray.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 
 GLuint vaoIds[2] = {0, 0};
@@ -14,31 +13,12 @@ GLuint tfoIds[2] = {0, 0};
 
 namespace {
 
-const float kGridPitch = 0.001f;  // distance between neighbouring particles, in NDC units
-
 const void* FieldOffset(std::size_t offset)
 {
     return reinterpret_cast<const void*>(offset);
 }
 
 }  // namespace
-
-void WriteInitialParticles(ParticleRecord* records)
-{
-    // Every row has the same column positions: compute them once.
-    float columnX[kGridSide];
-    for (int column = 0; column < kGridSide; ++column)
-        columnX[column] = (static_cast<float>(column) + 0.5f) * kGridPitch - 1.0f;
-    records[0] = ParticleRecord{0.0f, 0.0f, 0.0f, 0.0f, -1};
-    int32_t vertID = 1;
-    for (int row = 0; row < kGridSide; ++row) {
-        const float posY = (static_cast<float>(row) + 0.5f) * kGridPitch - 1.0f;
-        ParticleRecord* rowRecords = records + vertID;
-        for (int column = 0; column < kGridSide; ++column)
-            rowRecords[column] = ParticleRecord{columnX[column], posY, 0.0f, 0.0f, vertID + column};
-        vertID += kGridSide;
-    }
-}
 
 void SetupParticleBuffers()
 {

@@ -1,9 +1,9 @@
 // The one OpenGL program that advances the particles by transform feedback and draws them.
 #include "ParticleProgram.h"
 
-#include "ErrorReporter.h"
+#include "DriverErrors.h"
 #include "GlShaderMgr.h"
-#include "ParticleBuffers.h"
+#include "ParticleGrid.h"
 
 GLuint particleProgram = 0;
 GLint runSimLocation = -1;
@@ -16,17 +16,6 @@ namespace {
 const GLchar* const kCapturedOutputs[] = {"posX", "posY", "velX", "velY", "vertID"};
 
 }  // namespace
-
-int PointSizeForGrid(int gridSide)
-{
-    int size = 9;
-    for (int k = gridSide; k > 0; k >>= 1) {
-        --size;
-        if (size <= 1)
-            break;
-    }
-    return size;
-}
 
 void SetupParticleProgram()
 {

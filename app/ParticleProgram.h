@@ -8,10 +8,6 @@ extern GLint runSimLocation;     // "RunSim": 1 while the animation runs
 extern GLint mousePosLocation;   // "mousePos": the cursor in normalized device coordinates
 extern GLint pointSizeLocation;  // "ParticlePointSize": point size in pixels
 
-// Point size in pixels for a grid of gridSide particles a side: smaller for denser
-// grids, never below 1.
-int PointSizeForGrid(int gridSide);
-
 // Loads "Skitterdrift.glsl" from the working directory, compiles and links the
 // particle program with its five captured outputs, makes it current and gives its
 // uniforms their first values. Failures are printed and the program carries on.

@@ -3,7 +3,7 @@
 // pages, StagingArrayPortable.cpp allocates it from the heap everywhere else.
 #pragma once
 
-#include "ParticleBuffers.h"
+#include "ParticleGrid.h"
 
 // Owns kNumVertices records for as long as it lives, so that resets cannot pile up
 // memory.

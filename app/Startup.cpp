@@ -2,9 +2,10 @@
 #include "Startup.h"
 
 #include "Animation.h"
-#include "ErrorReporter.h"
+#include "DriverErrors.h"
+#include "FeatureCheck.h"
 #include "GraphicsPlatform.h"
-#include "ParticleBuffers.h"
+#include "ParticleGrid.h"
 
 #include <cstdio>
 
@@ -55,38 +56,12 @@ GLFWwindow* CreateMainWindow()
     return window;
 }
 
-bool GlewLoadedOpenGL(GLenum glewError)
-{
-    if (glewError == GLEW_OK)
-        return true;
-#ifdef GLEW_ERROR_NO_GLX_DISPLAY
-    // GLEW built for GLX, as Linux distributions ship it, loads the OpenGL entry points
-    // and feature flags first and the GLX ones after. Under an EGL context, which GLFW
-    // makes on Wayland, there is no GLX display, so only that second part fails; the
-    // program uses nothing of GLX.
-    if (glewError == GLEW_ERROR_NO_GLX_DISPLAY)
-        return true;
-#endif
-    return false;
-}
-
 std::string DescribeMissingFeatures(GLenum glewError, bool hasOpenGL30, bool hasTransformFeedback2,
                                     const char* versionText)
 {
-    const std::string needs = "Cannot run: this program needs OpenGL 3.0 with GL_ARB_transform_feedback2, but ";
-    const std::string version = versionText ? std::string("offers OpenGL ") + versionText
-                                            : std::string("reports no OpenGL version");
-    if (!GlewLoadedOpenGL(glewError)) {
-        return needs + "GLEW failed to initialise (" +
-               reinterpret_cast<const char*>(glewGetErrorString(glewError)) + "); the context " +
-               version + ".";
-    }
-    if (hasOpenGL30 && hasTransformFeedback2)
-        return {};
-    std::string missing = hasOpenGL30 ? "" : "OpenGL 3.0";
-    if (!hasTransformFeedback2)
-        missing += missing.empty() ? "GL_ARB_transform_feedback2" : " and GL_ARB_transform_feedback2";
-    return needs + "the context lacks " + missing + "; it " + version + ".";
+    const char* glewFailure =
+        GlewLoadedOpenGL(glewError) ? nullptr : reinterpret_cast<const char*>(glewGetErrorString(glewError));
+    return DescribeMissingFeatures(glewFailure, hasOpenGL30, hasTransformFeedback2, versionText);
 }
 
 bool StartOpenGL(GLFWwindow* window)
@@ -94,7 +69,9 @@ bool StartOpenGL(GLFWwindow* window)
     glfwMakeContextCurrent(window);
     const GLenum glewError = glewInit();
     PrintBanner();
-    const std::string missing = DescribeContextShortfall(glewError);
+    const ContextFeatures offered = QueryContextFeatures();
+    const std::string missing = DescribeMissingFeatures(glewError, offered.hasOpenGL30,
+                                                        offered.hasTransformFeedback2, offered.versionText);
     if (missing.empty())
         return true;
     std::printf("%s\n", missing.c_str());

@@ -18,15 +18,10 @@ extern int windowScreenHeight;
 // the failure line, terminates GLFW and returns null.
 GLFWwindow* CreateMainWindow();
 
-// True when glewInit's result says that the OpenGL entry points and feature flags are
-// loaded: GLEW_OK, or the failure of only the window-system part that this program
-// does not use (no GLX display under an EGL context, as on Wayland).
-bool GlewLoadedOpenGL(GLenum glewError);
-
-// The line that explains why the context cannot run the program, or "" when it can.
-// glewError is glewInit's result; versionText is the context's GL_VERSION string, or
-// null when the context gives none. What the context offers decides, once GLEW has
-// loaded OpenGL (GlewLoadedOpenGL); any other failure of GLEW refuses.
+// The line that explains why the context cannot run the program, or "" when it can
+// (FeatureCheck.h), for glewInit's result glewError. What the context offers decides,
+// once GLEW has loaded OpenGL (GlewLoadedOpenGL); any other failure of GLEW refuses in
+// GLEW's own words. versionText is the context's GL_VERSION string, or null.
 std::string DescribeMissingFeatures(GLenum glewError, bool hasOpenGL30, bool hasTransformFeedback2,
                                     const char* versionText);
 

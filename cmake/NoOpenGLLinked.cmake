@@ -1,6 +1,6 @@
 # Fails when a program needs an OpenGL library or GLEW, by the NEEDED entries of its
-# dynamic section as readelf lists them. For the programs that are built on the shader
-# manager's registry and loader alone, which need no OpenGL.
+# dynamic section as readelf lists them. For the programs that are built on what needs
+# no OpenGL: the shader manager's registry and loader, and the application's core.
 #   cmake -DREADELF=readelf "-DPROGRAMS=program;..." -P NoOpenGLLinked.cmake
 if(NOT READELF OR NOT PROGRAMS)
   message(FATAL_ERROR "usage: cmake -DREADELF=readelf \"-DPROGRAMS=program;...\" -P ${CMAKE_SCRIPT_MODE_FILE}")

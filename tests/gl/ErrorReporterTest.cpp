@@ -1,6 +1,6 @@
 // The OpenGL error reporter against the driver's own error queue: one line per
 // real error, named by its code, and nothing once the queue is empty.
-#include "ErrorReporter.h"
+#include "DriverErrors.h"
 #include "GlTestContext.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The particle application set up in the test window, and read-backs of its state.
 #include "ParticleTestSupport.h"
 
-#include "ErrorReporter.h"
+#include "DriverErrors.h"
 #include "GlTestContext.h"
 #include "Startup.h"
 

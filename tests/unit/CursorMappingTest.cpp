@@ -1,7 +1,7 @@
 // The cursor mapping from window coordinates to normalized device coordinates, and
 // the point size chosen for a grid side.
-#include "Animation.h"
-#include "ParticleProgram.h"
+#include "CursorMapping.h"
+#include "ParticleGrid.h"
 
 #include <gtest/gtest.h>
 

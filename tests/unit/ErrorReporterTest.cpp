@@ -1,9 +1,10 @@
 // OpenGL error names and the reporter that drains an error queue, fed from a fake
-// queue so that no context is needed.
+// queue so that neither a context nor an OpenGL library is needed.
 #include "ErrorReporter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -11,8 +12,16 @@
 
 namespace {
 
+// The OpenGL error codes that the fake queues hold, numbered as OpenGL numbers them.
+const uint32_t kNoError = 0;                // GL_NO_ERROR
+const uint32_t kInvalidEnum = 0x0500;       // GL_INVALID_ENUM
+const uint32_t kInvalidValue = 0x0501;      // GL_INVALID_VALUE
+const uint32_t kInvalidOperation = 0x0502;  // GL_INVALID_OPERATION
+const uint32_t kStackOverflow = 0x0503;     // GL_STACK_OVERFLOW
+const uint32_t kOutOfMemory = 0x0505;       // GL_OUT_OF_MEMORY
+
 struct NameCase {
-    GLenum code;
+    uint32_t code;
     const char* name;
 };
 
@@ -43,19 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A fake error queue: hands out its codes in order, then GL_NO_ERROR.
-std::vector<GLenum> fakeQueue;
+std::vector<uint32_t> fakeQueue;
 std::size_t fakeNext = 0;
 int fakeCalls = 0;
 
-GLenum FakeNextError()
+uint32_t FakeNextError()
 {
     ++fakeCalls;
-    return fakeNext < fakeQueue.size() ? fakeQueue[fakeNext++] : GL_NO_ERROR;
+    return fakeNext < fakeQueue.size() ? fakeQueue[fakeNext++] : kNoError;
 }
 
 struct QueueCase {
     const char* label;
-    std::vector<GLenum> queue;
+    std::vector<uint32_t> queue;
     bool result;
     std::string stdoutText;
     int calls;  // times the queue is asked
@@ -93,20 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         QueueCase{"no_error", {}, false, "", 1},
         QueueCase{"three_errors_in_queue_order",
-                  {GL_INVALID_ENUM, GL_OUT_OF_MEMORY, 0x0507},
+                  {kInvalidEnum, kOutOfMemory, 0x0507},
                   true,
                   "OpenGL ERROR: GL_INVALID_ENUM.\n"
                   "OpenGL ERROR: GL_OUT_OF_MEMORY.\n"
                   "OpenGL ERROR: Unknown OpenGL error.\n",
                   4},
         QueueCase{"same_error_twice",
-                  {GL_INVALID_OPERATION, GL_INVALID_OPERATION},
+                  {kInvalidOperation, kInvalidOperation},
                   true,
                   "OpenGL ERROR: GL_INVALID_OPERATION.\nOpenGL ERROR: GL_INVALID_OPERATION.\n",
                   3},
         // The first GL_NO_ERROR ends the drain; what would follow is not asked for.
         QueueCase{"stops_at_first_no_error",
-                  {GL_INVALID_VALUE, GL_NO_ERROR, GL_STACK_OVERFLOW},
+                  {kInvalidValue, kNoError, kStackOverflow},
                   true,
                   "OpenGL ERROR: GL_INVALID_VALUE.\n",
                   2}),
