@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,71 +57,31 @@ struct Shortcut {
     std::string workingFolder;
 };
 
-// Reads a shortcut file (.lnk, the Shell Link format): a header with flags that say
-// which parts follow, the target's item list, the link information with the target's
-// local path, then counted strings. Characters beyond ASCII read as '?'. Nothing when
-// the file is not a shortcut or ends early.
+// Reads a shortcut file (.lnk) with lnkinfo (Debian's liblnk-utils); nothing when it
+// cannot read it.
 std::optional<Shortcut> ReadShortcut(const std::string& path)
 {
-    const std::string bytes = ReadFile(path);
-    bool complete = true;
-    const auto number = [&](size_t at, size_t size) {
-        if (at + size > bytes.size()) {
-            complete = false;
-            return std::uint32_t{0};
-        }
-        std::uint32_t value = 0;
-        for (size_t i = size; i-- > 0;)
-            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return value;
-    };
-    const auto zeroEnded = [&](size_t at) {
-        const size_t end = bytes.find('\0', at);
-        if (at >= bytes.size() || end == std::string::npos) {
-            complete = false;
-            return std::string();
-        }
-        return bytes.substr(at, end - at);
-    };
-    const std::uint32_t kHeaderSize = 0x4c;
-    if (number(0, 4) != kHeaderSize)
+    std::string report;
+    if (RunCommand("lnkinfo '" + path + "' 2>/dev/null", &report) != 0)
         return std::nullopt;
-    const std::uint32_t flags = number(0x14, 4);
-    const bool unicode = (flags & 0x80) != 0;
-    size_t at = kHeaderSize;
-    if (flags & 0x01)  // the item list of the target
-        at += 2 + number(at, 2);
-    Shortcut shortcut;
-    if (flags & 0x02) {  // link information
-        const std::uint32_t size = number(at, 4);
-        // A target on a local volume: its base path, then a common suffix.
-        if (number(at + 8, 4) & 0x01)
-            shortcut.target = zeroEnded(at + number(at + 16, 4)) + zeroEnded(at + number(at + 24, 4));
-        at += size;
-    }
-    // The strings in their order: name, relative path, working folder, arguments, icon.
-    for (const std::uint32_t flag : {0x04u, 0x08u, 0x10u, 0x20u, 0x40u}) {
-        if (!(flags & flag))
-            continue;
-        const std::uint32_t length = number(at, 2);
-        at += 2;
-        std::string text;
-        // Some writers count a final NUL too.
-        for (std::uint32_t i = 0; i < length && complete; ++i) {
-            const std::uint32_t character = unicode ? number(at + 2 * i, 2) : number(at + i, 1);
-            if (character == 0)
-                break;
-            text.push_back(character < 0x80 ? static_cast<char>(character) : '?');
+    // Lines such as "\tWorking directory\t\t: C:\Program Files\Skitterdrift".
+    const auto field = [&report](const std::string& name) -> std::optional<std::string> {
+        for (const std::string& line : SplitLines(report)) {
+            const size_t start = line.find_first_not_of('\t');
+            const size_t colon = line.find(':');
+            if (start == std::string::npos || colon == std::string::npos || line.compare(start, name.size(), name) != 0)
+                continue;
+            if (line.find_first_not_of('\t', start + name.size()) != colon)
+                continue;
+            const size_t value = colon + 1 < line.size() && line[colon + 1] == ' ' ? colon + 2 : colon + 1;
+            return line.substr(value);
         }
-        at += unicode ? 2 * length : length;
-        if (flag == 0x10)
-            shortcut.workingFolder = text;
-        else if (flag == 0x20)
-            shortcut.arguments = text;
-    }
-    if (!complete)
         return std::nullopt;
-    return shortcut;
+    };
+    const auto target = field("Local path");
+    if (!target)
+        return std::nullopt;
+    return Shortcut{*target, field("Command line arguments").value_or(""), field("Working directory").value_or("")};
 }
 
 // The files and folders of drive C: whose names mention Skitterdrift, in any case.
