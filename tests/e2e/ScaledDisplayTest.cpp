@@ -41,9 +41,9 @@ Box WhiteBoxNear(const Picture& picture, int x, int y, int reach)
     return box;
 }
 
-// The marker is 7 framebuffer pixels a side; drawn into a framebuffer of the window's
-// size in screen coordinates and enlarged by the compositor, it would be 14.
-const int kMarkerSide = 7;
+// The marker is kMarkerSide framebuffer pixels a side (Expectations.h); drawn into a
+// framebuffer of the window's size in screen coordinates and enlarged by the
+// compositor, it would be twice that.
 
 TEST(ScaledDisplay, GridFillsTheDoubledFramebufferAtFullDensityAndTheMarkerLandsOnThePointer)
 {

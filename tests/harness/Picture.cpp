@@ -3,6 +3,8 @@
 // can point to.
 #include "Picture.h"
 
+#include "Expectations.h"
+
 #include <png.h>
 
 #include <cctype>
@@ -114,13 +116,14 @@ double CoveredFraction(const Picture& picture)
 
 bool ShowsParticles(const Picture& picture)
 {
-    return CoveredFraction(picture) >= 0.99;
+    return CoveredFraction(picture) >= kParticlesCoverAtLeast;
 }
 
 bool ShowsMarkerAt(const Picture& picture, int x, int y)
 {
-    for (int dy = -2; dy <= 2; ++dy) {
-        for (int dx = -2; dx <= 2; ++dx) {
+    const int reach = kMarkerCheckedSide / 2;
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
             const int px = x + dx;
             const int py = y + dy;
             if (px < 0 || py < 0 || px >= picture.width || py >= picture.height)
@@ -140,7 +143,7 @@ HotSpot FindHotPixels(const Picture& picture)
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             const Rgb c = picture.At(x, y);
-            if (c.r >= 180 && !IsPureWhite(c)) {
+            if (c.r >= kHotRedAtLeast && !IsPureWhite(c)) {
                 ++spot.count;
                 sumX += x;
                 sumY += y;

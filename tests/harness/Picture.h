@@ -43,13 +43,14 @@ double CoveredFraction(const Picture& picture);
 // 99 % of the pixels are coloured.
 bool ShowsParticles(const Picture& picture);
 
-// The cursor marker is a square of pure white points, 7 pixels a side, centred on the
-// cursor; nothing else the shipped shader draws is pure white. True when the 5 x 5
-// pixels around (x, y) are all pure white.
+// The cursor marker is a square of pure white points, kMarkerSide pixels a side,
+// centred on the cursor; nothing else the shipped shader draws is pure white. True
+// when the kMarkerCheckedSide x kMarkerCheckedSide pixels around (x, y) are all pure
+// white (Expectations.h).
 bool ShowsMarkerAt(const Picture& picture, int x, int y);
 
 // Particles heated by speed are drawn orange to white; resting ones never have a red
-// channel above 128. Hot pixels have red of at least 180 and are not pure white (the
+// channel above 128. Hot pixels have red of at least kHotRedAtLeast and are not pure white (the
 // marker).
 struct HotSpot {
     long count = 0;   // hot pixels

@@ -31,15 +31,6 @@
 #include <thread>
 
 
-const std::vector<std::string> kHelpLines = {
-    "------------------------------",
-    "4000000 many particles.",
-    "Press SPACE to toggle(off and on) running the animation.",
-    "Press 's' or 'S' to single-step animation.",
-    "Press 'r' or 'R' to reset the particles.",
-    "Press ESCAPE to exit.",
-};
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

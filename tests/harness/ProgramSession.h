@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Desktop.h"
+#include "Expectations.h"
 #include "Picture.h"
 
 #include <sys/types.h>
@@ -15,11 +16,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// How long a test waits for something the program does in a frame or two. A frame of
-// four million particles takes about half a second on a software renderer, and much
-// longer when several tests share the machine.
-constexpr double kPatience = 90.0;  // seconds
 
 struct LaunchOptions {
     // Text written as Skitterdrift.glsl into the run directory; when unset, the real
@@ -66,9 +62,6 @@ struct TestedProgram {
     bool Windows() const { return !wine.empty(); }
 };
 const TestedProgram& Tested();
-
-// The lines of the banner after the four driver lines, exactly as the program prints them.
-extern const std::vector<std::string> kHelpLines;
 
 // Empty when lines begin with the banner: the four driver lines in their framing
 // ("Renderer: ", "OpenGL version supported ", "Supported GLSL version is " ... ".",

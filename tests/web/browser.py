@@ -9,6 +9,7 @@ import base64
 import functools
 import http.server
 import io
+import json
 import os
 import re
 import shutil
@@ -25,7 +26,12 @@ import firefox
 # How long to wait for something the program does in a frame or two. A frame of four
 # million particles takes about half a second on a software renderer, and much longer
 # when several tests share the machine.
-PATIENCE = 90.0  # seconds
+# What the tests expect of the program, in the data file that the desktop's end-to-end
+# harness reads too.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "expectations.json"),
+          encoding="utf-8") as _file:
+    EXPECTED = json.load(_file)
+PATIENCE = float(EXPECTED["patienceSeconds"])  # seconds
 
 # The browsers and renderers the page is tested on: the browser, its flags, and a word
 # that the unmasked renderer string of a WebGL context holds there, which proves that
@@ -179,17 +185,18 @@ def covered_fraction(picture):
 def shows_particles(picture):
     """The particles fill the whole viewport with colour at start-up and at rest: at
     least 99 % of the pixels are coloured."""
-    return covered_fraction(picture) >= 0.99
+    return covered_fraction(picture) >= EXPECTED["particlesCoverAtLeastPercent"] / 100
 
 
 def shows_marker_at(picture, x, y):
     """The cursor marker is a square of pure white points, 7 pixels a side, centred on
     the cursor; nothing else the shipped shader draws is pure white. True when the
     5 x 5 pixels around (x, y) are all pure white."""
-    if x < 2 or y < 2 or x + 2 >= picture.width or y + 2 >= picture.height:
+    reach = EXPECTED["markerCheckedSide"] // 2
+    if x < reach or y < reach or x + reach >= picture.width or y + reach >= picture.height:
         return False
     return all(picture.getpixel((x + dx, y + dy)) == (255, 255, 255)
-               for dy in range(-2, 3) for dx in range(-2, 3))
+               for dy in range(-reach, reach + 1) for dx in range(-reach, reach + 1))
 
 
 def find_hot_pixels(picture):
@@ -199,7 +206,8 @@ def find_hot_pixels(picture):
     top)."""
     red, green, blue = _channel_masks(picture, 255)
     white = ImageChops.logical_and(ImageChops.logical_and(red, green), blue)
-    hot = ImageChops.subtract(_channel_masks(picture, 180)[0].convert("L"), white.convert("L"))
+    hot = ImageChops.subtract(_channel_masks(picture, EXPECTED["hotRedAtLeast"])[0].convert("L"),
+                              white.convert("L"))
     count = hot.histogram()[255]
     if count == 0:
         return 0, 0.0, 0.0

@@ -29,14 +29,7 @@ renderer = "swiftshader"
 pictures_folder = None  # where pictures for failure messages are saved
 
 # The lines of the banner after the four driver lines, exactly as the program prints them.
-HELP_LINES = [
-    "------------------------------",
-    "4000000 many particles.",
-    "Press SPACE to toggle(off and on) running the animation.",
-    "Press 's' or 'S' to single-step animation.",
-    "Press 'r' or 'R' to reset the particles.",
-    "Press ESCAPE to exit.",
-]
+HELP_LINES = browser.EXPECTED["helpLines"]
 BANNER_LINES = 4 + len(HELP_LINES)
 
 # The pointer rests here for the first picture; the alternative spot is where it goes

@@ -21,7 +21,7 @@ import page_test  # noqa: E402
 
 BUTTONS = ["Run/Pause", "Step", "Reset", "End"]
 MIN_BUTTON_HEIGHT = 44  # CSS px: what a finger can hit
-MARKER_SIDE = 7  # the cursor marker, in pixels of the backing store
+MARKER_SIDE = browser.EXPECTED["markerSide"]  # the cursor marker, in pixels of the backing store
 NEAR = 2.0  # CSS px: how far the marker's centre may lie from the pointer or finger
 
 # Where each button's middle is, in CSS px of the viewport, and its accessible name.
