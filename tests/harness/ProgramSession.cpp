@@ -50,26 +50,22 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Wine as the tests want it: quiet, without offers to install its .NET and HTML
-// engines, which would open windows of their own, and without desktop menu entries
-// written into the user's home. Also without XInput, which GLFW loads for game
-// controllers, the program uses none: Wine 8's XInput thread signals that it is done
-// before it returns, so that GLFW's unloading of the library at exit now and then
-// leaves it returning into unmapped code, and Wine reports a page fault on stderr.
+// Wine as the tests want it, from the settings the scripts read too (WINE_SETTINGS,
+// scripts/lib/wine.env: quiet, no engine or menu prompts, no XInput, a UTF-8 locale).
 // The prefix lies in the run directory, so that nothing of one run is shared with
 // another; the wineserver keeps its socket in a folder named after the prefix's device
 // and inode, so each prefix has a server of its own. TMPDIR is unset: Debian 13's
-// Wine 10 aborts its server whenever it is set. The locale is one of
-// UTF-8, whatever the tests were started with, as Wine names its files on Linux in the
-// locale's charset.
+// Wine 10 aborts its server whenever it is set.
 std::vector<std::pair<std::string, std::string>> WineEnvironment(const std::string& runDirectory)
 {
-    return {
-        {"WINEPREFIX", runDirectory + "/wine-prefix"},
-        {"WINEDEBUG", "-all"},
-        {"LC_ALL", "C.UTF-8"},
-        {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d;xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"},
-    };
+    std::vector<std::pair<std::string, std::string>> environment = {{"WINEPREFIX", runDirectory + "/wine-prefix"}};
+    std::ifstream settings(WINE_SETTINGS);
+    for (std::string line; std::getline(settings, line);) {
+        const size_t equals = line.find('=');
+        if (!line.empty() && line[0] != '#' && equals != std::string::npos)
+            environment.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    }
+    return environment;
 }
 
 // A shell command that runs one of Wine's programs (its loader, or the wineserver that
