@@ -80,9 +80,15 @@ def white_runs(screenshot, y, left, right):
     return runs
 
 
-def button_height(screenshot, x, y):
-    """The height of what stands on the page's background in column x around (x, y):
-    a button's face, label and border."""
+def button_height(screenshot, left, right, y):
+    """The height of what stands on the page's background around row y, in the tallest
+    of the columns from left to right: a button's face and border. A pixel of the
+    label's smoothed edge may have the background's very colour, so a column through
+    the label can stop short; the face's columns beside the label do not."""
+    return max(_column_height(screenshot, x, y) for x in range(left, right))
+
+
+def _column_height(screenshot, x, y):
     background = (244, 244, 244)
     top = bottom = y
     while top > 0 and screenshot.getpixel((x, top - 1)) != background:
@@ -231,7 +237,7 @@ class ScreenTestCase(page_test.PageTestCase):
         self.assertEqual(len(BUTTONS), len(runs), "buttons below the grid at %s: %s" % (
             runs, self.save(shot, "layout")))
         for start, end in runs:
-            height = button_height(shot, (start + end) // 2, band_top + middle)
+            height = button_height(shot, start, end, band_top + middle)
             self.assertGreaterEqual(height, MIN_BUTTON_HEIGHT * d, "a button %d device pixels high: %s" % (
                 height, self.save(shot, "layout")))
             self.assertLessEqual(end, shot.width, self.save(shot, "layout"))
