@@ -110,6 +110,32 @@ return [box.left + canvas.clientLeft, box.top + canvas.clientTop,
 })()"""
 
 
+# A fontconfig configuration that offers one folder of fonts alone, with the system's
+# rules of which font stands for sans-serif, monospace and the rest.
+ONLY_FONTS = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>%s</dir>
+  <cachedir>%s</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+</fontconfig>
+"""
+FONTS = "/usr/share/fonts"
+
+
+def only_fonts(font_file, scratch):
+    """The environment in which a browser sees only the fonts of the folder that holds
+    font_file (a name such as "DejaVuSans.ttf") below /usr/share/fonts; its
+    configuration is written into the folder scratch."""
+    folder = next((where for where, _, names in os.walk(FONTS) if font_file in names), None)
+    if folder is None:
+        raise RuntimeError("there is no %s in %s (scripts/install-deps web-test installs it)" % (font_file, FONTS))
+    configuration = os.path.join(scratch, "fonts.conf")
+    with open(configuration, "w", encoding="utf-8") as file:
+        file.write(ONLY_FONTS % (folder, os.path.join(scratch, "cache")))
+    return dict(os.environ, FONTCONFIG_FILE=configuration)
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     """Serves files without logging each request on stderr."""
 
@@ -254,18 +280,26 @@ class Page:
     """One browser with the page open, on the named renderer (a row of RENDERERS).
     Pictures saved for failure messages go to pictures_folder. Chromium's rows open a
     desktop window of window = (width, height) CSS px at the device scale factor scale,
-    or emulate the device mobile (a Mobile); Firefox's opens its window as it is."""
+    or emulate the device mobile (a Mobile), and with fonts (a font file's name) see
+    only the fonts of that file's folder; Firefox's opens its window as it is."""
 
     def __init__(self, url, renderer="swiftshader", pictures_folder=None, label="page", readable_canvas=True,
-                 window=(1400, 1100), scale=1, mobile=None):
+                 window=(1400, 1100), scale=1, mobile=None, fonts=None):
         kind, flags, self.driver_word = RENDERERS[renderer]
         scripts = [FRAME_CLOCK] + ([READABLE_CANVAS] if readable_canvas else [])
-        if kind == "chromium":
-            self.backend = chromium.Chromium(url, scripts, flags, window, scale, mobile)
-        elif (window, scale, mobile) != ((1400, 1100), 1, None):
-            raise ValueError("only Chromium's rows open a window of another size or scale, or emulate a device")
-        else:
-            self.backend = firefox.Firefox(url, scripts, PATIENCE)
+        self.scratch = tempfile.mkdtemp(prefix="skitterdrift-browser-")
+        try:
+            if kind == "chromium":
+                environment = only_fonts(fonts, self.scratch) if fonts else None
+                self.backend = chromium.Chromium(url, scripts, flags, window, scale, mobile, environment)
+            elif (window, scale, mobile, fonts) != ((1400, 1100), 1, None, None):
+                raise ValueError("only Chromium's rows open a window of another size or scale, emulate a device "
+                                 "or take a font set")
+            else:
+                self.backend = firefox.Firefox(url, scripts, PATIENCE)
+        except Exception:
+            shutil.rmtree(self.scratch, ignore_errors=True)
+            raise
         open_pages.add(self)
         self.notes = []
         self.pictures_folder = pictures_folder
@@ -282,6 +316,7 @@ class Page:
     def close(self):
         open_pages.discard(self)
         self.backend.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
 
     def cdp(self, method, params=None):
         """Chromium's answer to a DevTools protocol command, such as

@@ -26,11 +26,12 @@ Mobile = collections.namedtuple("Mobile", "width height scale touch", defaults=(
 class Chromium:
     """One headless Chromium with the flags, a desktop window of window = (width,
     height) at the device scale factor, or the mobile device emulated in it; the
-    scripts run in every new document before its own, and the url open."""
+    scripts run in every new document before its own, and the url open; environment, if
+    given, is the browser's."""
 
     Error = WebDriverException
 
-    def __init__(self, url, scripts, flags, window, scale, mobile):
+    def __init__(self, url, scripts, flags, window, scale, mobile, environment=None):
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         # Chromium's sandbox cannot start as root, and needs no switching off otherwise.
@@ -39,7 +40,8 @@ class Chromium:
                      "--hide-scrollbars"] + sandbox + flags:
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        # The browser inherits the driver's environment.
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, env=environment), options=options)
         try:
             if mobile is not None:
                 self.cdp("Emulation.setDeviceMetricsOverride", {

@@ -52,8 +52,8 @@ class PageTestCase(unittest.TestCase):
 
     @classmethod
     def open_page(cls, label, folder=None, **window):
-        """A server of the folder and a page of it; window holds Page's window, scale
-        and mobile, where the page needs other than the default."""
+        """A server of the folder and a page of it; window holds Page's window, scale,
+        mobile and fonts, where the page needs other than the default."""
         server = browser.Server(folder or browser.web_build_folder())
         try:
             page = browser.Page(server.url(), renderer, pictures_folder, "%s-%s" % (renderer, label), **window)

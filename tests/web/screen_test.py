@@ -88,14 +88,22 @@ def button_height(screenshot, left, right, y):
     return max(_column_height(screenshot, x, y) for x in range(left, right))
 
 
+BACKGROUND = (244, 244, 244)  # the page's
+
+
 def _column_height(screenshot, x, y):
-    background = (244, 244, 244)
-    top = bottom = y
-    while top > 0 and screenshot.getpixel((x, top - 1)) != background:
+    top = y
+    while top > 0 and screenshot.getpixel((x, top - 1)) != BACKGROUND:
         top -= 1
-    while bottom + 1 < screenshot.height and screenshot.getpixel((x, bottom + 1)) != background:
+    return _column_bottom(screenshot, x, y) - top + 1
+
+
+def _column_bottom(screenshot, x, y):
+    """The last row of what stands on the page's background in column x from row y down."""
+    bottom = y
+    while bottom + 1 < screenshot.height and screenshot.getpixel((x, bottom + 1)) != BACKGROUND:
         bottom += 1
-    return bottom - top + 1
+    return bottom
 
 
 class ScreenTestCase(page_test.PageTestCase):
@@ -104,11 +112,13 @@ class ScreenTestCase(page_test.PageTestCase):
     window = (1400, 1100)
     scale = 1
     mobile = None
+    fonts = None  # a font file whose folder alone the browser sees, or None for the system's fonts
     label = "screen"
 
     @classmethod
     def setUpClass(cls):
-        cls.server, cls.page = cls.open_page(cls.label, window=cls.window, scale=cls.scale, mobile=cls.mobile)
+        cls.server, cls.page = cls.open_page(cls.label, window=cls.window, scale=cls.scale, mobile=cls.mobile,
+                                             fonts=cls.fonts)
         cls.density = cls.mobile.scale if cls.mobile else cls.scale
         cls.first = None
 
@@ -241,6 +251,10 @@ class ScreenTestCase(page_test.PageTestCase):
             self.assertGreaterEqual(height, MIN_BUTTON_HEIGHT * d, "a button %d device pixels high: %s" % (
                 height, self.save(shot, "layout")))
             self.assertLessEqual(end, shot.width, self.save(shot, "layout"))
+            # Its border closes above the screen's last row, with the background below.
+            bottom = max(_column_bottom(shot, x, band_top + middle) for x in range(start, end))
+            self.assertLess(bottom, shot.height - 1, "a button runs off the bottom of the screen: " +
+                            self.save(shot, "layout"))
         # Nothing lies right of the viewport: scrolled sideways, the page stays put.
         self.page.evaluate("window.scrollTo(400, window.scrollY)")
         moved = grid_box(self.page.screenshot())
@@ -304,7 +318,9 @@ class Phone(ScreenTestCase):
 
 
 class PhoneSideways(ScreenTestCase):
-    """The same phone held sideways: 844 x 390 CSS px."""
+    """The same phone held sideways: 844 x 390 CSS px, where the height is short and
+    the title and the buttons take what their fonts make them. Run with a font set of
+    its own, a subclass below."""
 
     mobile = browser.Mobile(844, 390, 3)
     label = "phone-sideways"
@@ -318,6 +334,21 @@ class PhoneSideways(ScreenTestCase):
         self.page.tap(x, y)
         marker, shot = self.marker_near(x, y)
         self.expect_full_density_marker(marker, shot, "after a tap")
+
+
+class PhoneSidewaysDejaVu(PhoneSideways):
+    """Sideways with DejaVu alone, the fonts of a bare Debian."""
+
+    fonts = "DejaVuSans.ttf"
+    label = "phone-sideways-dejavu"
+
+
+class PhoneSidewaysLiberation(PhoneSideways):
+    """Sideways with Liberation alone, whose title line is a pixel taller than
+    DejaVu's at this size."""
+
+    fonts = "LiberationSans-Regular.ttf"
+    label = "phone-sideways-liberation"
 
 
 class HighDensity(ScreenTestCase):
