@@ -440,6 +440,15 @@ class Page:
         "space" or "Escape". A capital letter comes with Shift held."""
         self.backend.key(name)
 
+    def shortcut(self, *keys):
+        """Keys held down in turn and released in reverse, such as ("Control", "a") or
+        ("Enter",): modifiers first, then one key, a character or a key's name."""
+        self.backend.shortcut(keys)
+
+    def type_text(self, text):
+        """Text entered where the focus is, as an input method or a paste enters it."""
+        self.backend.type_text(text)
+
     def move_pointer(self, x, y):
         """Moves the pointer to (x, y) of the canvas."""
         self.backend.move_mouse(*self._viewport_point(x, y))

@@ -15,6 +15,22 @@ CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 
 SHIFT = 8  # the modifier bit of a key event
+KEY_MODIFIERS = {"Alt": 1, "Control": 2, "Meta": 4, "Shift": SHIFT}
+# Named keys as the DevTools protocol sends them.
+KEY_EVENTS = {
+    "Enter": {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "text": "\r"},
+    "Tab": {"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9},
+    "Backspace": {"key": "Backspace", "code": "Backspace", "windowsVirtualKeyCode": 8},
+    "Delete": {"key": "Delete", "code": "Delete", "windowsVirtualKeyCode": 46},
+    "Escape": {"key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27},
+    "Home": {"key": "Home", "code": "Home", "windowsVirtualKeyCode": 36},
+    "End": {"key": "End", "code": "End", "windowsVirtualKeyCode": 35},
+    "ArrowUp": {"key": "ArrowUp", "code": "ArrowUp", "windowsVirtualKeyCode": 38},
+    "ArrowDown": {"key": "ArrowDown", "code": "ArrowDown", "windowsVirtualKeyCode": 40},
+    "ArrowLeft": {"key": "ArrowLeft", "code": "ArrowLeft", "windowsVirtualKeyCode": 37},
+    "ArrowRight": {"key": "ArrowRight", "code": "ArrowRight", "windowsVirtualKeyCode": 39},
+    " ": {"key": " ", "code": "Space", "windowsVirtualKeyCode": 32, "text": " "},
+}
 
 # A device that Chromium emulates: its viewport in CSS px, its device pixels per CSS
 # pixel, and whether it has a touch screen. The page gets a mobile viewport (its
@@ -81,6 +97,25 @@ class Chromium:
         self.cdp("Input.dispatchKeyEvent", dict(event, type="keyDown"))
         event.pop("text", None)
         self.cdp("Input.dispatchKeyEvent", dict(event, type="keyUp"))
+
+    def shortcut(self, keys):
+        """The keys held down in turn and released in reverse: modifiers ("Control",
+        "Shift", "Alt", "Meta") and one key, a character or a key's name (Enter, Tab,
+        Backspace, Delete, Escape, ArrowUp, Home...)."""
+        *modifiers, name = keys
+        mask = sum(KEY_MODIFIERS[m] for m in modifiers)
+        event = dict(KEY_EVENTS.get(name) or {"key": name, "code": "Key" + name.upper(),
+                                               "windowsVirtualKeyCode": ord(name.upper()), "text": name},
+                     modifiers=mask)
+        if mask & ~KEY_MODIFIERS["Shift"]:
+            event.pop("text", None)
+        self.cdp("Input.dispatchKeyEvent", dict(event, type="keyDown" if "text" in event else "rawKeyDown"))
+        event.pop("text", None)
+        self.cdp("Input.dispatchKeyEvent", dict(event, type="keyUp"))
+
+    def type_text(self, text):
+        """Text entered at the focus as a keyboard's input method or a paste enters it."""
+        self.cdp("Input.insertText", {"text": text})
 
     def move_mouse(self, x, y):
         self.cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})

@@ -147,6 +147,12 @@ class Firefox:
         down = ["Shift", name] if name.isupper() else [name]
         self.call("keys", down=down, up=down[::-1])
 
+    def shortcut(self, keys):
+        self.call("keys", down=list(keys), up=list(keys)[::-1])
+
+    def type_text(self, text):
+        self.call("type", text=text)
+
     def move_mouse(self, x, y):
         self.call("mouse", action="move", x=x, y=y)
 

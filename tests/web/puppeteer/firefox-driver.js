@@ -51,6 +51,9 @@ const commands = {
     for (const key of down) await page.keyboard.down(key);
     for (const key of up) await page.keyboard.up(key);
   },
+  async type({text}) {
+    await page.keyboard.sendCharacter(text);
+  },
   async mouse({action, x, y}) {
     if (action === "move") await page.mouse.move(x, y);
     else await page.mouse.click(x, y);
