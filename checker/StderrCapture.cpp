@@ -12,9 +12,39 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+// The file that takes standard error. Emscripten's dup2 opens the file again by its
+// path, which tmpfile removes at once; there, in the page's own file system, the file
+// keeps a fixed name for as long as it is read.
+#ifdef __EMSCRIPTEN__
+const char kCaptureFile[] = "/tmp/skitterdrift-check-stderr";
+std::FILE* OpenCaptureFile()
+{
+    return std::fopen(kCaptureFile, "w+");
+}
+int CloseCaptureFile(std::FILE* file)
+{
+    const int closed = std::fclose(file);
+    std::remove(kCaptureFile);
+    return closed;
+}
+#else
+std::FILE* OpenCaptureFile()
+{
+    return std::tmpfile();
+}
+int CloseCaptureFile(std::FILE* file)
+{
+    return std::fclose(file);
+}
+#endif
+
+}  // namespace
+
 std::string CaptureStandardError(const std::function<void()>& call)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenCaptureFile(), CloseCaptureFile);
     std::cerr.flush();
     std::fflush(stderr);
     const int shown = file ? dup(2) : -1;
