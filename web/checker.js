@@ -27,26 +27,33 @@ export function ParseProblem(text) {
           message: parts[4], block: block ? block[1] : "", text: text};
 }
 
-// Loads the checker's module once; its WebGL 2 context lives on a canvas of its own that
-// is never shown.
+// Loads the checker's module once, in a same-origin iframe of its own that is never
+// shown: its GLFW listens for keys on its window, and cancels Backspace and Tab there,
+// not in the page. Its WebGL 2 context lives on a canvas of that iframe.
 export function Load() {
   if (loading === null) {
     loading = new Promise(function (resolve, reject) {
-      const script = document.createElement("script");
-      script.src = kCheckerScript;
+      const frame = document.createElement("iframe");
+      frame.setAttribute("aria-hidden", "true");
+      frame.tabIndex = -1;
+      frame.style.cssText = "position: absolute; width: 0; height: 0; border: 0; visibility: hidden";
+      document.body.appendChild(frame);
+      const frameWindow = frame.contentWindow;
+      const script = frame.contentDocument.createElement("script");
+      script.src = new URL(kCheckerScript, document.baseURI).href;
       script.onload = function () {
-        if (typeof SkitterdriftCheck !== "function") {
+        if (typeof frameWindow.SkitterdriftCheck !== "function") {
           reject(new Error(kCheckerScript + " holds no checker"));
           return;
         }
-        SkitterdriftCheck({
-          canvas: document.createElement("canvas"),
+        frameWindow.SkitterdriftCheck({
+          canvas: frame.contentDocument.createElement("canvas"),
           print: function () {},
           printErr: function (line) { lines.push(line); },
         }).then(resolve, reject);
       };
       script.onerror = function () { reject(new Error("The browser could not load " + kCheckerScript + " from this folder.")); };
-      document.head.appendChild(script);
+      frame.contentDocument.body.appendChild(script);
     });
   }
   return loading;
@@ -69,5 +76,5 @@ export async function Check(bytes) {
 export function RewriteLoaded(module, bytes) {
   module.FS.writeFile(kCheckedPath, bytes);
   module.ccall("RewriteShaderFileForWebGL2", "number", ["string", "string"], [kCheckedPath, kRewrittenPath]);
-  return module.FS.readFile(kRewrittenPath);
+  return new Uint8Array(module.FS.readFile(kRewrittenPath));  // an array of the page's own
 }

@@ -402,12 +402,17 @@ function Run(file) {
       ShowFocus();
       // The program runs until its first wait for events, its window made by then.
       setTimeout(ApplyBackingStore, 0);
+      // A run that hangs the page, as an endless loop in a shader can, never gets to
+      // prove itself: neither the time passes nor is the page left of its own accord.
       if (running.kind === "draft") {
         Drafts.BeginTrial();
-        setTimeout(function () {
+        const proved = function () {
+          window.removeEventListener("pagehide", proved);
           if (Runner.Current() === run && state === "running")
             Drafts.Proved();
-        }, kTrialTime);
+        };
+        setTimeout(proved, kTrialTime);
+        window.addEventListener("pagehide", proved);
       }
       FileRan();
     },
@@ -657,15 +662,17 @@ async function FirstFile() {
       if (Link.IsLink(location.hash)) {
         const result = await Link.ReadLink(location.hash);
         if (result.bytes && Decode(result.bytes) === null)
-          result.error = "The link's file is not UTF-8 text.";
+          result.error = "The link's file is damaged: it is not UTF-8 text.";
         if (!result.error) {
           linked = result.bytes;
           return {bytes: linked, kind: "link", open: true};
         }
         NoteFile(result.error + " The original shader file runs" + (draft !== null ? "; your draft is kept." : "."));
+        return {bytes: null, kind: "original", open: false};
       }
     } catch (error) {
       NoteFile("The link could not be read (" + error.message + "); the original shader file runs.");
+      return {bytes: null, kind: "original", open: false};
     }
   }
   if (draft !== null && draft.lost) {

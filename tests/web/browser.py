@@ -49,14 +49,29 @@ RENDERERS = {
 # start of each frame in milliseconds of the page's clock.
 FRAME_CLOCK = """
 window.skitterdriftFrameStarts = [];
+window.skitterdriftContexts = [];
 (function () {
     const clear = WebGL2RenderingContext.prototype.clear;
     WebGL2RenderingContext.prototype.clear = function (mask) {
         window.skitterdriftFrameStarts.push(performance.now());
         return clear.call(this, mask);
     };
+    // Every WebGL 2 context the page makes, to count those it still holds; held
+    // weakly, so that the count keeps none of them alive.
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    const seen = new WeakSet();
+    HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+        const context = getContext.call(this, type, attributes);
+        if (type === 'webgl2' && context && !seen.has(context)) {
+            seen.add(context);
+            window.skitterdriftContexts.push(new WeakRef(context));
+        }
+        return context;
+    };
 })();
 """
+# How many of the page's WebGL 2 contexts are not lost.
+LIVE_CONTEXTS = "window.skitterdriftContexts.filter(r => r.deref() && !r.deref().isContextLost()).length"
 
 # Run in the page before its own scripts when the tests read the canvas: its WebGL2
 # context keeps its drawing buffer once presented, so that the canvas's own picture
@@ -134,6 +149,29 @@ def only_fonts(font_file, scratch):
     with open(configuration, "w", encoding="utf-8") as file:
         file.write(ONLY_FONTS % (folder, os.path.join(scratch, "cache")))
     return dict(os.environ, FONTCONFIG_FILE=configuration)
+
+
+def process_tree_memory(root):
+    """The proportional set size of the process root and all below it, in KiB."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as file:
+                    parent = int(file.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    total, pending = 0, [root]
+    while pending:
+        pid = pending.pop()
+        pending.extend(children.get(pid, []))
+        try:
+            with open("/proc/%d/smaps_rollup" % pid) as file:
+                total += next(int(line.split()[1]) for line in file if line.startswith("Pss:"))
+        except (OSError, StopIteration):
+            pass
+    return total
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -288,15 +326,18 @@ class Page:
         kind, flags, self.driver_word = RENDERERS[renderer]
         scripts = [FRAME_CLOCK] + ([READABLE_CANVAS] if readable_canvas else [])
         self.scratch = tempfile.mkdtemp(prefix="skitterdrift-browser-")
+        self.downloads = os.path.join(self.scratch, "downloads")  # where the browser saves downloads
+        os.mkdir(self.downloads)
         try:
             if kind == "chromium":
                 environment = only_fonts(fonts, self.scratch) if fonts else None
-                self.backend = chromium.Chromium(url, scripts, flags, window, scale, mobile, environment)
+                self.backend = chromium.Chromium(url, scripts, flags, window, scale, mobile, environment,
+                                                 self.downloads)
             elif (window, scale, mobile, fonts) != ((1400, 1100), 1, None, None):
                 raise ValueError("only Chromium's rows open a window of another size or scale, emulate a device "
                                  "or take a font set")
             else:
-                self.backend = firefox.Firefox(url, scripts, PATIENCE)
+                self.backend = firefox.Firefox(url, scripts, PATIENCE, self.downloads)
         except Exception:
             shutil.rmtree(self.scratch, ignore_errors=True)
             raise
@@ -357,6 +398,30 @@ class Page:
         each read once from the driver."""
         self.console.extend(self.backend.new_console_messages())
         return self.console
+
+    def goto(self, url):
+        """Opens url in the same tab and profile, and waits for it to load."""
+        self.canvas_box = None
+        self.backend.goto(url, PATIENCE)
+
+    def downloaded(self, name):
+        """The bytes of the file the browser saved under name, once it has; None if it
+        never does."""
+        path = os.path.join(self.downloads, name)
+        if self.await_condition(lambda: os.path.isfile(path) and len(os.listdir(self.downloads)) == 1,
+                                "the download of " + name) is None:
+            self.note("downloads: %s" % os.listdir(self.downloads))
+            return None
+        with open(path, "rb") as file:
+            return file.read()
+
+    def live_contexts(self):
+        """How many WebGL 2 contexts the page holds that are not lost."""
+        return self.evaluate(LIVE_CONTEXTS)
+
+    def memory(self):
+        """The browser's memory, in KiB: the proportional set size of its processes."""
+        return process_tree_memory(self.backend.process_id())
 
     def frame_starts(self):
         """The start of every frame so far, in milliseconds of the page's clock."""
@@ -446,8 +511,15 @@ class Page:
         self.backend.shortcut(keys)
 
     def type_text(self, text):
-        """Text entered where the focus is, as an input method or a paste enters it."""
+        """Text of one line typed where the focus is: Chromium's input method enters
+        it at once, Firefox's keys one character after another."""
+        if "\n" in text:
+            raise ValueError("a new line is the Enter key's")
         self.backend.type_text(text)
+
+    def press(self, key, times=1):
+        """The named key (ArrowDown, Enter...) pressed and released, times over."""
+        self.backend.press(key, times)
 
     def move_pointer(self, x, y):
         """Moves the pointer to (x, y) of the canvas."""

@@ -47,7 +47,7 @@ class Chromium:
 
     Error = WebDriverException
 
-    def __init__(self, url, scripts, flags, window, scale, mobile, environment=None):
+    def __init__(self, url, scripts, flags, window, scale, mobile, environment=None, downloads=None):
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         # Chromium's sandbox cannot start as root, and needs no switching off otherwise.
@@ -66,6 +66,8 @@ class Chromium:
                 self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": mobile.touch, "maxTouchPoints": 5})
             for source in scripts:
                 self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+            if downloads:
+                self.cdp("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
             self.driver.get(url)
         except Exception:
             self.close()
@@ -77,11 +79,18 @@ class Chromium:
         except WebDriverException:
             pass
 
+    def goto(self, url, patience):
+        self.driver.get(url)
+
+    def process_id(self):
+        """The driver's, whose child the browser is."""
+        return self.driver.service.process.pid
+
     def cdp(self, method, params=None):
         return self.driver.execute_cdp_cmd(method, params or {})
 
     def evaluate(self, expression):
-        answer = self.cdp("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        answer = self.cdp("Runtime.evaluate", {"expression": expression, "returnByValue": True, "awaitPromise": True})
         if "exceptionDetails" in answer:
             raise RuntimeError("the page failed to evaluate %s: %s" % (expression, answer["exceptionDetails"]))
         return answer["result"].get("value")
@@ -109,13 +118,17 @@ class Chromium:
                      modifiers=mask)
         if mask & ~KEY_MODIFIERS["Shift"]:
             event.pop("text", None)
-        self.cdp("Input.dispatchKeyEvent", dict(event, type="keyDown" if "text" in event else "rawKeyDown"))
+        self.cdp("Input.dispatchKeyEvent", dict(event, type="keyDown"))
         event.pop("text", None)
         self.cdp("Input.dispatchKeyEvent", dict(event, type="keyUp"))
 
     def type_text(self, text):
-        """Text entered at the focus as a keyboard's input method or a paste enters it."""
+        """Text entered at the focus as a keyboard's input method enters it."""
         self.cdp("Input.insertText", {"text": text})
+
+    def press(self, key, times):
+        for _ in range(times):
+            self.shortcut([key])
 
     def move_mouse(self, x, y):
         self.cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})

@@ -37,6 +37,10 @@ BANNER_LINES = 4 + len(HELP_LINES)
 HOME = (120, 90)
 AWAY = (160, 90)
 
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "glsl", "Skitterdrift.glsl"),
+          encoding="utf-8") as _file:
+    SHIPPED_FIRST_LINE = _file.readline().rstrip("\n")  # the shader file's first line, as the editor shows it
+
 OPENGL_ERROR = re.compile(r"OpenGL ERROR: GL_[A-Z_]+\.")
 
 NO_SHADER_FILE = [

@@ -31,6 +31,19 @@ BUTTON_PLACES = """(() => Array.from(document.querySelectorAll('#controls button
 }))()"""
 
 
+# The "Edit the shaders" button's middle, and the editor's middle, in CSS px of the viewport.
+EDIT_BUTTON = """(() => { const b = document.getElementById('edit'); b.scrollIntoView({block: 'nearest'});
+    const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"""
+EDITOR_MIDDLE = """(() => { const r = document.getElementById('editor').getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2]; })()"""
+# The editor's drawn lines: text, top and bottom in CSS px of the viewport.
+EDITOR_LINES = """Array.from(document.querySelectorAll('#editor .cm-line')).map(l => {
+    const r = l.getBoundingClientRect(); return [l.textContent, r.top, r.bottom]; })"""
+# The line with the cursor: its text, top and bottom in CSS px of the viewport.
+CURSOR_LINE_BOX = """(() => { const l = document.querySelector('#editor .cm-activeLine');
+    if (!l) return null; const r = l.getBoundingClientRect(); return [l.textContent, r.top, r.bottom]; })()"""
+
+
 # ---- reading screenshots ------------------------------------------------------------
 
 def _mask(picture, test):
@@ -334,6 +347,55 @@ class PhoneSideways(ScreenTestCase):
         self.page.tap(x, y)
         marker, shot = self.marker_near(x, y)
         self.expect_full_density_marker(marker, shot, "after a tap")
+
+
+class PhoneEditor(ScreenTestCase):
+    """The upright phone with the editor open: the whole canvas and the editor's first
+    lines share the screen; with the on-screen keyboard up, which shrinks the page as
+    the page's viewport asks (interactive-widget=resizes-content), the line being typed
+    stays on the screen."""
+
+    mobile = browser.Mobile(390, 844, 3)
+    label = "phone-editor"
+    keyboard = 330  # CSS px of the screen that an on-screen keyboard takes
+
+    def test_canvas_and_editor_share_the_screen_and_the_keyboard_leaves_the_typed_line(self):
+        page = self.page
+        edit = page.evaluate(EDIT_BUTTON)
+        page.tap(*edit)
+        lines = page.await_condition(lambda: page.evaluate(EDITOR_LINES), "the editor's lines")
+        self.assertTrue(lines, "the editor did not open\n" + page.describe())
+        shot = page.screenshot()
+        # The canvas, whole, across the screen; the editor's syntax colours would pass
+        # for the grid's, so the grid is looked for where the page has the canvas.
+        left, top, width, height = page.evaluate(browser.CANVAS_BOX)[:4]
+        self.assertGreaterEqual(top, 0)
+        self.assertLessEqual(top + height, 844)
+        area = tuple(round(v * 3) for v in (left, top, left + width, top + height))
+        grid = grid_box(shot.crop(area))
+        # At density 3 the canvas may start and end at a fraction of a device pixel,
+        # whose rows the browser blends.
+        self.assertEqual((0, shot.width), (grid[0], grid[2]), self.save(shot, "editor open"))
+        self.assertLessEqual(grid[1], 1, self.save(shot, "editor open"))
+        self.assertGreaterEqual(grid[3], area[3] - area[1] - 2, self.save(shot, "editor open"))
+        # The editor's first lines lie below the canvas and above the screen's bottom.
+        first = page.evaluate(EDITOR_LINES)[:3]
+        self.assertEqual(page_test.SHIPPED_FIRST_LINE, first[0][0], first)
+        for text, line_top, line_bottom in first:
+            self.assertGreater(line_top, top + height, first)
+            self.assertLessEqual(line_bottom, 844, first)
+
+        # Typing at the editor's end, with the keyboard up.
+        page.tap(*page.evaluate(EDITOR_MIDDLE))
+        page.cdp("Emulation.setDeviceMetricsOverride", {"width": 390, "height": 844 - self.keyboard,
+                                                        "deviceScaleFactor": 3, "mobile": True})
+        for _ in range(12):
+            page.shortcut("Enter")
+        page.type_text("typed here")
+        cursor = page.await_condition(lambda: page.evaluate(CURSOR_LINE_BOX), "the typed line")
+        self.assertIn("typed here", cursor[0])
+        self.assertGreaterEqual(cursor[1], 0, cursor)
+        self.assertLessEqual(cursor[2], 844 - self.keyboard, cursor)
 
 
 class PhoneSidewaysDejaVu(PhoneSideways):

@@ -52,7 +52,10 @@ const commands = {
     for (const key of up) await page.keyboard.up(key);
   },
   async type({text}) {
-    await page.keyboard.sendCharacter(text);
+    await page.keyboard.type(text);
+  },
+  async press({key, times}) {
+    for (let i = 0; i < times; ++i) await page.keyboard.press(key);
   },
   async mouse({action, x, y}) {
     if (action === "move") await page.mouse.move(x, y);
