@@ -505,6 +505,11 @@ class Page:
         "space" or "Escape". A capital letter comes with Shift held."""
         self.backend.key(name)
 
+    def choose_file(self, selector, path):
+        """Chooses the file at path in the page's file input that the selector picks, as
+        the browser's file chooser would."""
+        self.backend.choose_file(selector, path)
+
     def shortcut(self, *keys):
         """Keys held down in turn and released in reverse, such as ("Control", "a") or
         ("Enter",): modifiers first, then one key, a character or a key's name."""

@@ -122,6 +122,11 @@ class Chromium:
         event.pop("text", None)
         self.cdp("Input.dispatchKeyEvent", dict(event, type="keyUp"))
 
+    def choose_file(self, selector, path):
+        root = self.cdp("DOM.getDocument", {})["root"]["nodeId"]
+        node = self.cdp("DOM.querySelector", {"nodeId": root, "selector": selector})["nodeId"]
+        self.cdp("DOM.setFileInputFiles", {"nodeId": node, "files": [path]})
+
     def type_text(self, text):
         """Text entered at the focus as a keyboard's input method enters it."""
         self.cdp("Input.insertText", {"text": text})

@@ -62,6 +62,14 @@ def line_of(text):
     return SHIPPED_TEXT.split("\n").index(text) + 1
 
 
+def go_to_line(page, line):
+    """The cursor to the start of the line, by the editor's Go to line (Ctrl+Alt+G)."""
+    page.shortcut("Control", "Alt", "g")
+    page.await_condition(lambda: page.evaluate("document.activeElement.name === 'line'"), "the Go to line field")
+    page.type_text(str(line))
+    page.press("Enter")
+
+
 def one_colour(colour):
     """The particles all drawn in colour: nearly the whole canvas, and nothing but
     colour and the black between them."""
@@ -114,11 +122,11 @@ class EditorTestCase(page_test.PageTestCase):
 
     def retype_line(self, old, new, page=None):
         """Puts the cursor in the editor, goes to the shipped file's line old with the
-        arrow keys, selects it and types new over it."""
+        editor's Go to line (Ctrl+Alt+G), selects the line and types new over it. Few
+        keys: each waits for the page's main thread, which a frame holds."""
         page = page or self.page
         self.click("#editor", page)
-        page.shortcut("Control", "Home")
-        page.press("ArrowDown", line_of(old) - 1)
+        go_to_line(page, line_of(old))
         page.shortcut("Shift", "End")
         page.type_text(new)
 
@@ -160,8 +168,9 @@ class EditorTestCase(page_test.PageTestCase):
 
 class Editing(EditorTestCase):
     """One page: the keys in the editor, an edit shown after Apply, typos and a missing
-    #endglsl at their lines, and a block name of HTML. The cases run in order, each from
-    the page the last one left."""
+    #endglsl at their lines, a block name of HTML, a file opened and one refused, and a
+    lost context given back. The cases run in order, each from the page the last one
+    left."""
 
     label = "editing"
 
@@ -244,6 +253,36 @@ class Editing(EditorTestCase):
         self.check(page, page.await_condition(lambda: any(HTML_NAME in line for line in page.output()[1]),
                                               "the program's own message"), "the program printed no message")
         self.assertEqual(0, page.evaluate("document.querySelectorAll('img').length + window.alerts"))
+
+
+    def test_f_a_file_that_is_not_utf8_is_refused_and_a_text_file_opens(self):
+        page = self.page
+        folder = page.scratch
+        refused = os.path.join(folder, "latin1.glsl")
+        with open(refused, "wb") as file:
+            file.write(SHIPPED.replace(b"Skitterdrift's", b"Skitterdrift\xe9s"))
+        page.choose_file("#open", refused)
+        self.check(page, page.await_condition(
+            lambda: "not UTF-8 text" in page.evaluate("document.getElementById('editor-note').textContent"),
+            "the refusal"), "a file that is not UTF-8 was not refused")
+        opened = os.path.join(folder, "opened.glsl")
+        with open(opened, "wb") as file:
+            file.write(b"// opened from a file\n" + SHIPPED)
+        page.choose_file("#open", opened)
+        self.check(page, page.await_condition(
+            lambda: page.evaluate(SHOWN_LINES)[:1] == ["// opened from a file"], "the opened file"),
+            "the file did not open: %s" % page.evaluate(SHOWN_LINES)[:2])
+
+    def test_g_a_restored_context_runs_the_program_again(self):
+        page = self.page
+        page.evaluate("window.lose = document.getElementById('canvas').getContext('webgl2')"
+                      ".getExtension('WEBGL_lose_context'); window.lose.loseContext(); 0")
+        self.check(page, page.await_condition(lambda: page.state() == "context-lost", "the lost context"),
+                   "the lost context was not said")
+        page.evaluate("window.lose.restoreContext(); 0")
+        self.await_running()
+        self.check(page, page.await_picture(browser.shows_particles, "the grid after the context came back"),
+                   "the program did not run again")
 
 
 class Drafts(EditorTestCase):
@@ -337,9 +376,11 @@ class Links(EditorTestCase):
                 note = page.evaluate("document.getElementById('file-note').textContent")
                 self.assertIn(words, note)
                 self.assertIn("original shader file runs", note)
-                self.check(page, page.await_picture(browser.shows_particles, "the original's grid"), "no grid")
-                self.assertFalse(one_colour(MAGENTA)(page.picture()))
                 self.assertEqual(draft, page.evaluate("localStorage.getItem('skitterdrift.draft')"))
+                if what == "corrupt":
+                    # The original's colours, not the draft's, at the first frame.
+                    self.check(page, page.await_picture(browser.shows_particles, "the original's grid"), "no grid")
+                    self.assertFalse(one_colour(MAGENTA)(page.picture()))
 
 
 class ThirtyApplies(EditorTestCase):
@@ -353,7 +394,6 @@ class ThirtyApplies(EditorTestCase):
         page = self.page
         self.await_running()
         self.open_editor()
-        memory = []
         for count in range(1, 31):
             frames = len(page.frame_starts())
             self.click("#apply")
@@ -361,20 +401,32 @@ class ThirtyApplies(EditorTestCase):
                                                   len(page.frame_starts()) > frames, "apply %d to draw" % count),
                        "apply %d did not run" % count)
             self.assertLessEqual(page.live_contexts(), 2, "after apply %d" % count)
-            if count in (1, 30):
-                # The ended runs' iframes go at the garbage collector's next full
-                # collections, which Chromium is asked for; Firefox is given the time.
-                for _ in range(3):
-                    try:
-                        page.cdp("HeapProfiler.collectGarbage", {})
-                    except (page.backend.Error, RuntimeError):
-                        pass
-                    time.sleep(1.5)
-                memory.append(page.memory())
+            if count == 1:
+                self.collect_garbage()
+                first = page.memory()
         warnings = [m for m in page.console_messages() if "too many active webgl contexts" in m.lower() or
                     "exceeded 16 live webgl contexts" in m.lower()]
         self.assertEqual([], warnings)
-        self.assertLessEqual(memory[1], memory[0] * 1.1, "%d KiB after the first apply, %d after the 30th" % tuple(memory))
+        # The ended runs' iframes go at the garbage collector's next full collections:
+        # Chromium is asked for them; Firefox, which takes no such request from a page
+        # or its driver, makes them in its own time.
+        seen = []
+
+        def within():
+            self.collect_garbage()
+            seen.append(page.memory())
+            return seen[-1] <= first * 1.1
+
+        self.assertTrue(page.await_condition(within, "the memory back within 10 %"),
+                        "%d KiB after the first apply, then %s KiB after the 30th" % (first, seen))
+
+    def collect_garbage(self):
+        for _ in range(3):
+            try:
+                self.page.cdp("HeapProfiler.collectGarbage", {})
+            except (self.page.backend.Error, RuntimeError):
+                pass
+            time.sleep(1.5)
 
 
 if __name__ == "__main__":

@@ -165,6 +165,9 @@ class Firefox:
     def shortcut(self, keys):
         self.call("keys", down=list(keys), up=list(keys)[::-1])
 
+    def choose_file(self, selector, path):
+        self.call("upload", selector=selector, path=path)
+
     def type_text(self, text):
         self.call("type", text=text)
 

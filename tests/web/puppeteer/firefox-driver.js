@@ -51,6 +51,10 @@ const commands = {
     for (const key of down) await page.keyboard.down(key);
     for (const key of up) await page.keyboard.up(key);
   },
+  async upload({selector, path}) {
+    const input = await page.$(selector);
+    await input.uploadFile(path);
+  },
   async type({text}) {
     await page.keyboard.type(text);
   },
