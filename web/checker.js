@@ -4,6 +4,8 @@
 // rewrite of a shader file for WebGL 2. The checker's lines, "FILE:LINE[:COLUMN]:
 // SEVERITY: MESSAGE", the form the desktop prints, are parsed here and nowhere else.
 
+import {HiddenFrame} from "./runner.js";
+
 const kCheckerScript = "skitterdrift-check.js";
 const kCheckedPath = "/Skitterdrift.glsl";  // the file name in the checker's lines is its last component
 const kRewrittenPath = "/Skitterdrift.webgl2.glsl";
@@ -33,11 +35,7 @@ export function ParseProblem(text) {
 export function Load() {
   if (loading === null) {
     loading = new Promise(function (resolve, reject) {
-      const frame = document.createElement("iframe");
-      frame.setAttribute("aria-hidden", "true");
-      frame.tabIndex = -1;
-      frame.style.cssText = "position: absolute; width: 0; height: 0; border: 0; visibility: hidden";
-      document.body.appendChild(frame);
+      const frame = HiddenFrame();
       const frameWindow = frame.contentWindow;
       const script = frame.contentDocument.createElement("script");
       script.src = new URL(kCheckerScript, document.baseURI).href;

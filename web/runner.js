@@ -42,6 +42,17 @@ export function Download() {
   return downloads;
 }
 
+// A same-origin iframe in the page that is never shown nor reached by the keyboard,
+// for a runtime of its own.
+export function HiddenFrame() {
+  const frame = document.createElement("iframe");
+  frame.setAttribute("aria-hidden", "true");
+  frame.tabIndex = -1;
+  frame.style.cssText = "position: absolute; width: 0; height: 0; border: 0; visibility: hidden";
+  document.body.appendChild(frame);
+  return frame;
+}
+
 // Gives up the run's context, so that it counts no longer against the browser's few,
 // and removes its iframe with the runtime in it.
 function End(run) {
@@ -80,11 +91,7 @@ export async function Start(canvas, hooks) {
   const program = await Download();
   if (run.ended)
     return run;
-  const frame = document.createElement("iframe");
-  frame.setAttribute("aria-hidden", "true");
-  frame.tabIndex = -1;
-  frame.style.cssText = "position: absolute; width: 0; height: 0; border: 0; visibility: hidden";
-  document.body.appendChild(frame);
+  const frame = HiddenFrame();
   run.frame = frame;
   const frameWindow = frame.contentWindow;
   for (const name of kScrollProperties)

@@ -332,8 +332,9 @@ class Drafts(EditorTestCase):
 
 class Links(EditorTestCase):
     """Copy link of an edit; the link in a fresh profile runs the file byte for byte and
-    Download saves it so; corrupt, truncated, unknown and oversized links open the
-    original with their line and leave the draft alone."""
+    Download saves it so; a file of 1 MiB comes through its link; corrupt, truncated,
+    unknown and oversized links open the original with their line and leave the draft
+    alone."""
 
     label = "links"
 
@@ -363,6 +364,20 @@ class Links(EditorTestCase):
             self.assertEqual(MAGENTA_TEXT.encode("utf-8"), other.downloaded("Skitterdrift.glsl"))
         finally:
             self.close_page(server, other)
+
+        # A file of 1 MiB, the shipped one with commentary after it, opens from its link
+        # and downloads byte for byte.
+        padding = "".join("commentary line %d, outside every block\n" % n for n in range(40000)).encode("ascii")
+        large = (SHIPPED + padding)[:1024 * 1024]
+        large = large[:large.rindex(b"\n") + 1] + b"x" * (1024 * 1024 - large.rindex(b"\n") - 1)
+        page.goto(self.server.url("index.html?%d%s" % (time.monotonic_ns(), link_of(large))))
+        self.await_running()
+        self.assertIn("comes from the link", page.evaluate("document.getElementById('file-note').textContent"))
+        self.open_editor()
+        self.click("#download")
+        self.assertEqual(large, page.downloaded("Skitterdrift.glsl"))
+        os.remove(os.path.join(page.downloads, "Skitterdrift.glsl"))
+        self.assertEqual(draft, page.evaluate("localStorage.getItem('skitterdrift.draft')"))
 
         good = link.split("#", 1)[1]
         bomb = link_of(b"\n" * (1024 * 1024 + 1))
