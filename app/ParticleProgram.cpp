@@ -20,23 +20,30 @@ const GLchar* const kCapturedOutputs[] = {"posX", "posY", "velX", "velY", "vertI
 void SetupParticleProgram()
 {
     GlShaderMgr::LoadShaderSource("Skitterdrift.glsl");
-    const GLuint vertexShader = GlShaderMgr::CompileShader("vs1_SKD");
-    const GLuint fragmentShader = GlShaderMgr::CompileShader("fragmentShader_ColorOnly");
+    particleProgram = LinkParticleProgram();
 
-    particleProgram = glCreateProgram();
-    glAttachShader(particleProgram, vertexShader);
-    glAttachShader(particleProgram, fragmentShader);
-    glTransformFeedbackVaryings(particleProgram, 5, kCapturedOutputs, GL_INTERLEAVED_ATTRIBS);
-    glLinkProgram(particleProgram);
-    GlShaderMgr::CheckLinkStatus(particleProgram);
-
-    runSimLocation = glGetUniformLocation(particleProgram, "RunSim");
-    mousePosLocation = glGetUniformLocation(particleProgram, "mousePos");
-    pointSizeLocation = glGetUniformLocation(particleProgram, "ParticlePointSize");
+    // kParticleUniforms holds RunSim, mousePos and ParticlePointSize, in this order.
+    runSimLocation = glGetUniformLocation(particleProgram, kParticleUniforms[0].name);
+    mousePosLocation = glGetUniformLocation(particleProgram, kParticleUniforms[1].name);
+    pointSizeLocation = glGetUniformLocation(particleProgram, kParticleUniforms[2].name);
 
     glUseProgram(particleProgram);
     glUniform1i(runSimLocation, 0);
     glUniform2f(mousePosLocation, 0.0f, 0.0f);
     glUniform1i(pointSizeLocation, PointSizeForGrid(kGridSide));
     CheckForOpenGLErrors();
+}
+
+GLuint LinkParticleProgram()
+{
+    const GLuint vertexShader = GlShaderMgr::CompileShader(kVertexBlockName);
+    const GLuint fragmentShader = GlShaderMgr::CompileShader(kFragmentBlockName);
+
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glTransformFeedbackVaryings(program, 5, kCapturedOutputs, GL_INTERLEAVED_ATTRIBS);
+    glLinkProgram(program);
+    GlShaderMgr::CheckLinkStatus(program);
+    return program;
 }

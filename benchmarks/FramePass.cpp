@@ -36,7 +36,7 @@ GLuint SetupRunningProgram(const std::string& folder)
         std::fprintf(stderr, "cannot enter %s\n", folder.c_str());
         return 0;
     }
-    GlShaderMgr::ResetRegistryForTesting();
+    GlShaderMgr::ForgetAllBlocks();
     SetupParticleProgram();
     GLint linked = GL_FALSE;
     glGetProgramiv(particleProgram, GL_LINK_STATUS, &linked);

@@ -89,7 +89,7 @@ bool RegisterLoading(const BenchmarkSettings& settings)
                          [] {
                              // Forget the previous load's blocks and hand their memory
                              // back now, so that this load is not charged for it.
-                             GlShaderMgr::ResetRegistryForTesting();
+                             GlShaderMgr::ForgetAllBlocks();
                              ReturnFreedMemory();
                          },
                          [folder, path = file.path] { return GlShaderMgr::LoadShaderSource(path); },

@@ -59,11 +59,12 @@ struct Block {
     int32_t type;
     std::string name;
     std::string text;
+    long firstLine;  // the line after the block's begin line
 };
 
 bool operator==(const Block& a, const Block& b)
 {
-    return a.type == b.type && a.name == b.name && a.text == b.text;
+    return a.type == b.type && a.name == b.name && a.text == b.text && a.firstLine == b.firstLine;
 }
 
 // What one load does: its result, everything it prints, and the blocks it appends.
@@ -160,7 +161,7 @@ Outcome ExpectedLoad(std::string_view bytes, const std::string& fileName,
                                 name + "'.\n",
                             lineNumber);
             }
-            out.blocks.push_back({type, name, ""});
+            out.blocks.push_back({type, name, "", lineNumber + 1});
             inBlock = true;
         } else if (end && !inBlock) {
             return fail(kEndWithoutBlock, lineNumber);
@@ -279,7 +280,7 @@ std::string artifactPrefix = "./";  // libFuzzer's -artifact_prefix, where histo
 Block RegistryBlock(std::size_t position)
 {
     const ShdrInfo& info = GetShdrInfo(position);
-    return {info.shaderType, info.name, info.sourceCode};
+    return {info.shaderType, info.name, info.sourceCode, info.firstLine};
 }
 
 // Whole-registry check: the records, their order, no shader objects, and the index.
@@ -303,7 +304,7 @@ std::string CompareWholeRegistry()
 
 void ResetRegistry()
 {
-    GlShaderMgr::ResetRegistryForTesting();
+    GlShaderMgr::ForgetAllBlocks();
     shadowRegistry.clear();
     shadowNames.clear();
     shadowTextBytes = 0;
@@ -347,7 +348,7 @@ std::string Describe(const Outcome& outcome)
                       std::to_string(outcome.blocks.size()) + " blocks appended\n";
     for (const Block& block : outcome.blocks) {
         out += "    type " + std::to_string(block.type) + " name " + Escaped(block.name) +
-               " text " + Escaped(block.text) + "\n";
+               " from line " + std::to_string(block.firstLine) + " text " + Escaped(block.text) + "\n";
     }
     return out;
 }

@@ -13,6 +13,10 @@ struct ShdrInfo {
     std::string name;         // block name exactly as written in the file; case matters
     std::string sourceCode;   // the block's text, one newline after every line
     uint32_t shaderId = 0;    // compiled shader object; 0 until a compile succeeds
+    // The line of its file on which the block's text begins, the one after its begin
+    // line; counted as the loader's error lines count, from 1. Line n of the text, as a
+    // compiler numbers it, is line firstLine + n - 1 of the file.
+    long firstLine = 0;
 };
 
 namespace GlShaderMgr {
@@ -39,8 +43,9 @@ const ShdrInfo& GetShdrInfo(std::size_t position);
 // with their line number; blocks registered before an error stay registered.
 bool LoadShaderSource(const std::string& fileName);
 
-// Forgets every block, so that each test starts from an empty registry. Shader
-// objects are not deleted. The program itself never calls this.
-void ResetRegistryForTesting();
+// Forgets every block, so that each test, and each check of a checker that reads one
+// file after another in one process, starts from an empty registry. Shader objects
+// are not deleted. The program itself never calls this.
+void ForgetAllBlocks();
 
 }  // namespace GlShaderMgr

@@ -175,6 +175,7 @@ bool ReadBlocks(LineReader& file, const std::string& fileName, long& lineNumber)
                 PrintErrorLine(lineNumber, fileName);
                 return false;
             }
+            MutableShdrInfo(NumShdrInfos() - 1).firstLine = lineNumber + 1;
             blockOpen = true;
         } else if (endLine && !blockOpen) {
             std::cerr << "GlShaderMgr::LoadShaderSource: Unexpected #endglsl encountered."

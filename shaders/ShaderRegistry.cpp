@@ -146,7 +146,7 @@ ShdrInfo& MutableShdrInfo(std::size_t position)
     return registry[position];
 }
 
-void ResetRegistryForTesting()
+void ForgetAllBlocks()
 {
     // The memory goes too, so that the next load starts as the first load of a run does.
     registry = {};

@@ -57,13 +57,35 @@ struct Shortcut {
     std::string workingFolder;
 };
 
-// Reads a shortcut file (.lnk) with lnkinfo (Debian's liblnk-utils); nothing when it
-// cannot read it.
-std::optional<Shortcut> ReadShortcut(const std::string& path)
+// A value as lnkinfo prints it. Debian 13's lnkinfo (20240423) escapes a backslash as
+// two, "C:\\Program Files"; Debian 12's (20181227) prints it as it is. A Windows path
+// with a drive letter or a share name holds at least one backslash that stands alone,
+// so a value whose backslashes all come in pairs is escaped.
+std::string LnkinfoValue(const std::string& printed)
 {
-    std::string report;
-    if (RunCommand("lnkinfo '" + path + "' 2>/dev/null", &report) != 0)
-        return std::nullopt;
+    bool escaped = false;
+    for (std::size_t i = 0; i < printed.size();) {
+        const std::size_t run = printed.find_first_not_of('\\', i);
+        const std::size_t end = run == std::string::npos ? printed.size() : run;
+        if (end > i && (end - i) % 2 != 0)
+            return printed;
+        escaped = escaped || end > i;
+        i = end == i ? i + 1 : end;
+    }
+    if (!escaped)
+        return printed;
+    std::string value;
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        value += printed[i];
+        if (printed[i] == '\\')
+            ++i;
+    }
+    return value;
+}
+
+// The shortcut that an lnkinfo report describes; nothing when it names no target.
+std::optional<Shortcut> ParseLnkinfoReport(const std::string& report)
+{
     // Lines such as "\tWorking directory\t\t: C:\Program Files\Skitterdrift".
     const auto field = [&report](const std::string& name) -> std::optional<std::string> {
         for (const std::string& line : SplitLines(report)) {
@@ -74,7 +96,7 @@ std::optional<Shortcut> ReadShortcut(const std::string& path)
             if (line.find_first_not_of('\t', start + name.size()) != colon)
                 continue;
             const size_t value = colon + 1 < line.size() && line[colon + 1] == ' ' ? colon + 2 : colon + 1;
-            return line.substr(value);
+            return LnkinfoValue(line.substr(value));
         }
         return std::nullopt;
     };
@@ -82,6 +104,16 @@ std::optional<Shortcut> ReadShortcut(const std::string& path)
     if (!target)
         return std::nullopt;
     return Shortcut{*target, field("Command line arguments").value_or(""), field("Working directory").value_or("")};
+}
+
+// Reads a shortcut file (.lnk) with lnkinfo (Debian's liblnk-utils); nothing when it
+// cannot read it.
+std::optional<Shortcut> ReadShortcut(const std::string& path)
+{
+    std::string report;
+    if (RunCommand("lnkinfo '" + path + "' 2>/dev/null", &report) != 0)
+        return std::nullopt;
+    return ParseLnkinfoReport(report);
 }
 
 // The files and folders of drive C: whose names mention Skitterdrift, in any case.
@@ -99,6 +131,45 @@ std::vector<std::string> NamedForTheProgram(const std::string& prefix)
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// The reports of both releases' lnkinfo give the same shortcut; values are compared
+// exactly, so an escape left in or a backslash too many shows.
+TEST(WindowsInstaller, ReadsTheShortcutAsEitherReleasesLnkinfoPrintsIt)
+{
+    struct Case {
+        const char* release;
+        std::string report;
+        Shortcut expected;
+    };
+    const Shortcut installed{kProgram, "", kInstallFolder};
+    const std::vector<Case> cases = {
+        {"Debian 12",
+         "Windows Shortcut information:\n\tLocal path\t\t\t: C:\\Program Files\\Skitterdrift\\skitterdrift.exe\n"
+         "\tWorking directory\t\t: C:\\Program Files\\Skitterdrift\n",
+         installed},
+        {"Debian 13",
+         "Windows Shortcut information:\n\tLocal path\t\t\t: C:\\\\Program Files\\\\Skitterdrift\\\\skitterdrift.exe\n"
+         "\tWorking directory\t\t: C:\\\\Program Files\\\\Skitterdrift\n",
+         installed},
+        {"Debian 12, a share and arguments",
+         "\tLocal path\t\t\t: \\\\server\\share\\run.exe\n\tCommand line arguments\t\t: --fast\n"
+         "\tWorking directory\t\t: \\\\server\\share\n",
+         {"\\\\server\\share\\run.exe", "--fast", "\\\\server\\share"}},
+        {"Debian 13, a share and arguments",
+         "\tLocal path\t\t\t: \\\\\\\\server\\\\share\\\\run.exe\n\tCommand line arguments\t\t: --fast\n"
+         "\tWorking directory\t\t: \\\\\\\\server\\\\share\n",
+         {"\\\\server\\share\\run.exe", "--fast", "\\\\server\\share"}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Shortcut> shortcut = ParseLnkinfoReport(c.report);
+        ASSERT_TRUE(shortcut) << c.release;
+        EXPECT_EQ(c.expected.target, shortcut->target) << c.release;
+        EXPECT_EQ(c.expected.arguments, shortcut->arguments) << c.release;
+        EXPECT_EQ(c.expected.workingFolder, shortcut->workingFolder) << c.release;
+    }
+    EXPECT_FALSE(ParseLnkinfoReport("Windows Shortcut information:\n\tWorking directory\t\t: C:\\\n"))
+        << "a report that names no target";
 }
 
 TEST(WindowsInstaller, InstallsAStartMenuEntryThatStartsTheProgramAndUninstallsWithoutATrace)

@@ -212,7 +212,7 @@ protected:
         contextReady = true;
         while (glGetError() != GL_NO_ERROR) {  // errors left by earlier tests of this process
         }
-        GlShaderMgr::ResetRegistryForTesting();
+        GlShaderMgr::ForgetAllBlocks();
         ASSERT_TRUE(folder.Ok());
         ASSERT_TRUE(GlShaderMgr::LoadShaderSource(folder.Write("blocks.glsl", kBlockFile)));
     }
@@ -223,7 +223,7 @@ protected:
             return;
         for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfos(); ++i)
             glDeleteShader(GlShaderMgr::GetShdrInfo(i).shaderId);
-        GlShaderMgr::ResetRegistryForTesting();
+        GlShaderMgr::ForgetAllBlocks();
         for (GLuint shader : ownShaders)
             glDeleteShader(shader);
         for (GLuint program : ownPrograms)

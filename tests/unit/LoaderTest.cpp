@@ -242,6 +242,45 @@ TEST_F(Loader, LaterFileWithoutBlocksFailsThoughTheRegistryIsNotEmpty)
     EXPECT_EQ(NumShdrInfos(), 1u);
 }
 
+// Each block knows the line of its file where its text begins, which turns a
+// compiler's line of the text into a line of the file: after commentary, indented or
+// with letters attached to the marker, in a CRLF file, for an empty block, in a second
+// file, and for the block a format error left open.
+TEST_F(Loader, EveryBlockKnowsTheFileLineItsTextBeginsOn)
+{
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::vector<long> firstLines;
+    };
+    const std::vector<Case> cases = {
+        {"after commentary", "one\ntwo\n#beginglsl vertexshader a\nx\ny\n#endglsl\n\n#beginglsl codeblock b\nz\n#endglsl\n",
+         {4, 9}},
+        {"indented and attached", "  #beginglslX fragmentshader a\n#endglsl\n\t#beginglsl codeblock b extra\nw\n#endglsl\n",
+         {2, 4}},
+        {"CRLF", "c\r\n#beginglsl vertexshader a\r\nx\r\n#endglsl\r\n#beginglsl codeblock b\r\n#endglsl\r\n", {3, 6}},
+        {"left open by the end of the file", "#beginglsl vertexshader a\n#endglsl\n#beginglsl codeblock b\nx\n", {2, 4}},
+        {"left open by a second begin line", "\n#beginglsl vertexshader a\nx\n#beginglsl codeblock b\n", {3}},
+    };
+    for (const Case& c : cases) {
+        GlShaderMgr::ForgetAllBlocks();
+        bool result = false;
+        LoadCapturingStderr(dir.Write("lines.glsl", c.bytes), result);
+        std::vector<long> firstLines;
+        for (std::size_t i = 0; i < NumShdrInfos(); ++i)
+            firstLines.push_back(GetShdrInfo(i).firstLine);
+        EXPECT_EQ(firstLines, c.firstLines) << c.label;
+    }
+    // A second file counts its lines from 1 again.
+    GlShaderMgr::ForgetAllBlocks();
+    bool result = false;
+    LoadCapturingStderr(dir.Write("first.glsl", "x\nx\nx\n#beginglsl vertexshader a\n#endglsl\n"), result);
+    LoadCapturingStderr(dir.Write("second.glsl", "#beginglsl vertexshader b\n#endglsl\n"), result);
+    ASSERT_EQ(NumShdrInfos(), 2u);
+    EXPECT_EQ(GetShdrInfo(0).firstLine, 5);
+    EXPECT_EQ(GetShdrInfo(1).firstLine, 2);
+}
+
 TEST_F(Loader, ShippedShaderFileLoadsCleanly)
 {
     const std::string fileName = std::string(BINARY_DIR) + "/Skitterdrift.glsl";

@@ -8,13 +8,13 @@
 
 class EmptyRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { GlShaderMgr::ResetRegistryForTesting(); }
-    void TearDown() override { GlShaderMgr::ResetRegistryForTesting(); }
+    void SetUp() override { GlShaderMgr::ForgetAllBlocks(); }
+    void TearDown() override { GlShaderMgr::ForgetAllBlocks(); }
 };
 
 template <typename Param>
 class EmptyRegistryParamTest : public ::testing::TestWithParam<Param> {
 protected:
-    void SetUp() override { GlShaderMgr::ResetRegistryForTesting(); }
-    void TearDown() override { GlShaderMgr::ResetRegistryForTesting(); }
+    void SetUp() override { GlShaderMgr::ForgetAllBlocks(); }
+    void TearDown() override { GlShaderMgr::ForgetAllBlocks(); }
 };
