@@ -258,8 +258,13 @@ TEST_F(CheckerTest, WhatCannotBeCheckedSaysWhyWithExitCode2)
     folder.Write("locked.glsl", shipped);
     ASSERT_EQ(::chmod(folder.path.c_str(), 0755), 0);
     ASSERT_EQ(::chmod((folder.path + "/locked.glsl").c_str(), 0), 0);
+    // The driver keeps its shader cache in the user's cache folder, which must be theirs.
     const std::string asNobody = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
-    const CheckRun locked = RunChecker(folder, {"locked.glsl"}, "-u DISPLAY -u WAYLAND_DISPLAY", asNobody);
+    const std::string cache = folder.path + "/cache";
+    ASSERT_EQ(::mkdir(cache.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(cache.c_str(), 0777), 0);
+    const CheckRun locked =
+        RunChecker(folder, {"locked.glsl"}, "-u DISPLAY -u WAYLAND_DISPLAY XDG_CACHE_HOME=" + Quoted(cache), asNobody);
     EXPECT_EQ(locked.exitCode, 2) << locked.err;
     EXPECT_EQ(locked.err, "locked.glsl: error: cannot be read: Permission denied\n");
 
