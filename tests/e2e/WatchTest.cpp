@@ -92,14 +92,7 @@ std::string AllRedFile(const std::string& shipped)
 
 bool AllRed(const Picture& picture)
 {
-    long red = 0;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const Rgb pixel = picture.At(x, y);
-            red += pixel.r == 255 && pixel.g == 0 && pixel.b == 0;
-        }
-    }
-    return red >= 0.95 * picture.width * picture.height;
+    return ShareOfColour(picture, Rgb{255, 0, 0}) >= 0.95;
 }
 
 // How many programs the watch has started so far: each prints its banner.

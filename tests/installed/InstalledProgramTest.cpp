@@ -42,14 +42,7 @@ std::string InstalledShaderText()
 // colours them by place and speed, never draws.
 bool AllGreen(const Picture& picture)
 {
-    long green = 0;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const Rgb pixel = picture.At(x, y);
-            green += pixel.r == 0 && pixel.g == 255 && pixel.b == 0;
-        }
-    }
-    return green >= 0.99 * picture.width * picture.height;
+    return ShareOfColour(picture, Rgb{0, 255, 0}) >= 0.99;
 }
 
 // The window, the banner and nothing else on either stream, the picture the condition
