@@ -1,35 +1,38 @@
 # Runs skitterdrift-check on a shader file, as a person would, and fails unless it ends
 # as expected: with exit code 0 and not a byte of output for a sound file; with exit
 # code 1, nothing on standard output and one error line at the broken line for a file
-# broken on purpose.
-#   cmake "-DCHECKER=[emulator...;]program" -DFILE=shader-file -P CheckerRun.cmake
-#   cmake ... -DFILE=shader-file "-DTEXT=text" "-DTYPO=typo" -DWORK=folder -P CheckerRun.cmake
-# With TEXT the file checked is a copy of FILE in WORK in which the first place of TEXT
-# holds TYPO instead; the one error must name that copy and that line.
+# broken on purpose. For a build whose programs run under an emulator, which the
+# commands name first.
+#   cmake "-DCHECKER=[emulator...;]skitterdrift-check" -DFILE=shader-file -P CheckerRun.cmake
+#   cmake ... "-DTYPO_FILES=[emulator...;]write_typo_files" -DBLOCK=name -DWORK=folder -P CheckerRun.cmake
+# With TYPO_FILES the file checked is the copy of FILE that write_typo_files writes into
+# WORK with a typo in the block BLOCK; the one error must name that copy and the line
+# that holds the typo.
 if(NOT CHECKER OR NOT FILE)
-  message(FATAL_ERROR "usage: cmake \"-DCHECKER=[emulator...;]program\" -DFILE=shader-file "
-                      "[-DTEXT=text -DTYPO=typo -DWORK=folder] -P ${CMAKE_SCRIPT_MODE_FILE}")
+  message(FATAL_ERROR "usage: cmake \"-DCHECKER=[emulator...;]skitterdrift-check\" -DFILE=shader-file "
+                      "[\"-DTYPO_FILES=[emulator...;]write_typo_files\" -DBLOCK=name -DWORK=folder] "
+                      "-P ${CMAKE_SCRIPT_MODE_FILE}")
 endif()
 
 set(checked ${FILE})
 set(expectedCode 0)
-if(TEXT)
-  file(READ ${FILE} content)
-  string(FIND "${content}" "${TEXT}" at)
+if(TYPO_FILES)
+  file(MAKE_DIRECTORY ${WORK})
+  execute_process(COMMAND ${TYPO_FILES} ${FILE} ${WORK} RESULT_VARIABLE code ERROR_VARIABLE err)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "write_typo_files ${FILE} ${WORK}: exit code ${code}\n${err}")
+  endif()
+  set(checked ${WORK}/typo-in-${BLOCK}.glsl)
+  # The line of the typo: one more than the lines before it.
+  file(READ ${checked} content)
+  string(FIND "${content}" "brokenOnPurpose" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "${FILE} holds no '${TEXT}' to break")
+    message(FATAL_ERROR "${checked} holds no typo")
   endif()
   string(SUBSTRING "${content}" 0 ${at} before)
   string(REGEX MATCHALL "\n" newlines "${before}")
   list(LENGTH newlines brokenLine)
   math(EXPR brokenLine "${brokenLine} + 1")
-  string(LENGTH "${TEXT}" length)
-  math(EXPR rest "${at} + ${length}")
-  string(SUBSTRING "${content}" ${rest} -1 after)
-  set(content "${before}${TYPO}${after}")
-  get_filename_component(name ${FILE} NAME)
-  set(checked ${WORK}/broken-${name})
-  file(WRITE ${checked} "${content}")
   set(expectedCode 1)
 endif()
 
@@ -43,7 +46,7 @@ endif()
 if(NOT out STREQUAL "")
   message(FATAL_ERROR "it printed on standard output")
 endif()
-if(TEXT)
+if(TYPO_FILES)
   string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" checkedPattern "${checked}")
   if(NOT err MATCHES "^${checkedPattern}:${brokenLine}(:[0-9]+)?: error: [^\n]*\n$")
     message(FATAL_ERROR "standard error is not one error at line ${brokenLine} of ${checked}")

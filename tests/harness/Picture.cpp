@@ -114,6 +114,16 @@ double CoveredFraction(const Picture& picture)
     return static_cast<double>(covered) / (static_cast<double>(picture.width) * picture.height);
 }
 
+double ShareOfColour(const Picture& picture, Rgb colour)
+{
+    if (picture.Empty())
+        return 0.0;
+    long same = 0;
+    for (size_t at = 0; at < picture.rgb.size(); at += 3)
+        same += picture.rgb[at] == colour.r && picture.rgb[at + 1] == colour.g && picture.rgb[at + 2] == colour.b;
+    return static_cast<double>(same) / (static_cast<double>(picture.width) * picture.height);
+}
+
 bool ShowsParticles(const Picture& picture)
 {
     return CoveredFraction(picture) >= kParticlesCoverAtLeast;

@@ -38,6 +38,9 @@ long CountDifferingPixels(const Picture& a, const Picture& b);
 // Share of pixels that are not pure black, 0 to 1.
 double CoveredFraction(const Picture& picture);
 
+// Share of pixels of exactly the colour, 0 to 1.
+double ShareOfColour(const Picture& picture, Rgb colour);
+
 // The particles fill the whole viewport with colour at start-up and at rest, while
 // GLFW's own first frame and the window's background are black: true when at least
 // 99 % of the pixels are coloured.
