@@ -11,20 +11,6 @@ Colour: the particle's home on the grid sets its hue and a chequer pattern of ti
 so that displacements show as bent edges; its speed heats it to orange and white, and
 faster particles are drawn in front.
 
-The colour reaches the fragment block without a varying. A software rasteriser such
-as Mesa's llvmpipe stores each varying of each point it draws, and for four million
-one-pixel points that memory traffic, not the arithmetic, took a sixth of the frame.
-The fragment block reads what it needs from gl_FragCoord instead, whose depth and w
-every point carries anyway:
-- the depth is the heat, as it must be for faster particles to be drawn in front. A
-  particle at rest lies at depth 0.5, which the division by w leaves exact, so that
-  particles at rest still tie and the first one drawn stays in front;
-- w is 1 plus a code of the home cell and its tile's shade in steps of 2^-23, and the
-  whole position is multiplied by it, so the point lands where it would with w 1.
-  1 / gl_FragCoord.w gives the code back to within a step. The column sits in the
-  lowest bits with a margin on both sides, so that a step off moves the hue by a
-  twentieth of a level and never reaches the row or the shade.
-
 #beginglsl vertexshader vs1_SKD
 #version 130
 #extension GL_ARB_explicit_attrib_location : require
@@ -44,6 +30,8 @@ out float velX;
 out float velY;
 flat out int vertID;
 
+out vec3 particleColor;
+
 const float kGridSide = 2000.0;   // particles per grid row
 const float kGridPitch = 0.001;   // NDC units between grid neighbours
 const float kPull = 2.0e-5;       // strength of the cursor's attraction
@@ -55,19 +43,6 @@ const float kBound = 3.0;         // positions stay within [-kBound, kBound]
 const float kHotSpeed = 0.008;    // speed drawn fully hot
 
 const float kTileSide = 125.0;    // grid particles per side of one tile of the chequer pattern
-
-// The depth of a particle at rest and of a fully hot one, NDC; the cursor marker lies
-// in front of both.
-const float kRestDepth = 0.5;
-const float kHotDepth = -0.875;
-const float kMarkerDepth = -0.99;
-
-// The code that w carries, in units of 2^-23 above 1: the column plus kColumnMargin in
-// bits 0 to 10, the row in bits 11 to 21, the tile's shade in bit 22.
-const float kCodeStep = 1.0 / 8388608.0;
-const float kColumnMargin = 24.0;
-const float kRowUnit = 2048.0;
-const float kShadeUnit = 4194304.0;
 
 // Column and row of a grid particle. Integers below 2^24 are exact in floats, but a
 // division may be off by an ulp or two, so the row is corrected by the column's range.
@@ -89,7 +64,8 @@ void main()
         posY = cursor.y;
         velX = 0.0;
         velY = 0.0;
-        gl_Position = vec4(cursor, kMarkerDepth, 1.0);
+        particleColor = vec3(1.0);
+        gl_Position = vec4(cursor, -0.99, 1.0);
         gl_PointSize = float(ParticlePointSize + 6);
         return;
     }
@@ -119,11 +95,13 @@ void main()
     velY = vel.y;
 
     float heat = min(sqrt(length(vel) / kHotSpeed), 1.0);
+    // At rest a particle shows where it started: a hue gradient over the grid, in a
+    // chequer pattern of tiles, so that every displacement shows as a bent edge.
     vec2 tile = floor(cell / kTileSide);
-    float lightTile = mod(tile.x + tile.y, 2.0);
-    float code = lightTile * kShadeUnit + cell.y * kRowUnit + cell.x + kColumnMargin;
-    float w = 1.0 + code * kCodeStep;
-    gl_Position = vec4(pos, mix(kRestDepth, kHotDepth, heat), 1.0) * w;
+    float shade = 0.7 + 0.3 * mod(tile.x + tile.y, 2.0);
+    vec3 cool = shade * vec3(0.15 + 0.175 * (home.x + 1.0), 0.25 + 0.2 * (home.y + 1.0), 0.8);
+    particleColor = mix(cool, vec3(1.0, 0.55, 0.15), heat) + vec3(heat * heat * 0.4);
+    gl_Position = vec4(pos, 0.9 - 1.8 * heat, 1.0);
     gl_PointSize = float(ParticlePointSize);
 }
 #endglsl
@@ -131,35 +109,11 @@ void main()
 #beginglsl fragmentshader fragmentShader_ColorOnly
 #version 130
 
+in vec3 particleColor;
 out vec4 fragColor;
-
-// As in the vertex block.
-const float kGridPitch = 0.001;
-const float kRestDepth = 0.5;
-const float kHotDepth = -0.875;
-const float kCodeSteps = 8388608.0;  // 2^23
-const int kColumnMargin = 24;
-
-// Window depths below this are the cursor marker's, at NDC depth -0.99.
-const float kMarkerWindowDepth = 0.03;
 
 void main()
 {
-    if (gl_FragCoord.z < kMarkerWindowDepth) {
-        fragColor = vec4(1.0);
-        return;
-    }
-    // The default depth range maps NDC depth -1 to 1 onto window depth 0 to 1.
-    float depth = gl_FragCoord.z * 2.0 - 1.0;
-    float heat = clamp((depth - kRestDepth) / (kHotDepth - kRestDepth), 0.0, 1.0);
-    int code = int(round((1.0 / gl_FragCoord.w - 1.0) * kCodeSteps));
-    vec2 cell = vec2(float((code & 2047) - kColumnMargin), float((code >> 11) & 2047));
-    float shade = (code >> 22) != 0 ? 1.0 : 0.7;
-
-    // At rest a particle shows where it started: a hue gradient over the grid, in a
-    // chequer pattern of tiles, so that every displacement shows as a bent edge.
-    vec2 home = (cell + 0.5) * kGridPitch - 1.0;
-    vec3 cool = shade * vec3(0.15 + 0.175 * (home.x + 1.0), 0.25 + 0.2 * (home.y + 1.0), 0.8);
-    fragColor = vec4(mix(cool, vec3(1.0, 0.55, 0.15), heat) + vec3(heat * heat * 0.4), 1.0);
+    fragColor = vec4(particleColor, 1.0);
 }
 #endglsl

@@ -1,7 +1,8 @@
-// The shipped shader file draws the picture of the file that passes each particle's
-// colour to the fragment block as a varying (fixtures/varying-colour.glsl), which the
-// shipped one carries in the point's depth and w instead: the paused grid and the
-// picture after eight steps towards the cursor, each within a small tolerance.
+// The look that a shader file must keep: the paused grid and the picture after eight
+// steps towards the cursor, drawn with fixtures/reference-look.glsl, against the same
+// pictures drawn with the shipped file and with the benchmark's variant that carries
+// the colour in the point's depth and w (benchmarks/fragcoord-colour-shader/), each
+// within a small tolerance.
 #include "ProgramSession.h"
 
 #include <gtest/gtest.h>
@@ -68,34 +69,40 @@ bool TakeLook(const std::string& shaderText, const std::string& what, Look& look
     return true;
 }
 
-TEST(ShaderLook, ShippedFileDrawsThePicturesOfTheVaryingColourFile)
+TEST(ShaderLook, ShippedFileAndItsVariantDrawTheReferencePictures)
 {
-    const std::string reference = ReadFile(SOURCE_DIR "/tests/e2e/fixtures/varying-colour.glsl");
-    const std::string shipped = ReadFile(SOURCE_DIR "/glsl/Skitterdrift.glsl");
+    const std::string reference = ReadFile(SOURCE_DIR "/tests/e2e/fixtures/reference-look.glsl");
     ASSERT_FALSE(reference.empty());
-    ASSERT_NE(reference, shipped) << "the fixture is the shipped file itself, so the test compares nothing";
-
     Look expected;
-    Look drawn;
     std::string failure;
-    ASSERT_TRUE(TakeLook(reference, "the varying-colour file", expected, failure)) << failure;
-    ASSERT_TRUE(TakeLook(shipped, "the shipped file", drawn, failure)) << failure;
+    ASSERT_TRUE(TakeLook(reference, "the reference file", expected, failure)) << failure;
 
     const struct {
         const char* name;
-        const Picture& expected;
-        const Picture& drawn;
-    } pictures[] = {{"paused", expected.paused, drawn.paused}, {"stepped", expected.stepped, drawn.stepped}};
-    for (const auto& picture : pictures) {
-        SCOPED_TRACE(picture.name);
-        ASSERT_FALSE(picture.drawn.Empty());
-        const long apart = CountDifferingPixels(picture.expected, picture.drawn, kLevels);
-        ASSERT_GE(apart, 0) << "the pictures differ in size";
-        const double pixels = static_cast<double>(picture.drawn.width) * picture.drawn.height;
-        EXPECT_GE(1.0 - apart / pixels, kMatchingShare)
-            << apart << " pixels differ by more than " << kLevels << " levels between "
-            << Saved(picture.expected, std::string(picture.name) + "-varying-colour") << " and "
-            << Saved(picture.drawn, std::string(picture.name) + "-shipped");
+        const char* path;
+    } files[] = {{"shipped", SOURCE_DIR "/glsl/Skitterdrift.glsl"},
+                 {"fragcoord-colour", SOURCE_DIR "/benchmarks/fragcoord-colour-shader/Skitterdrift.glsl"}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string text = ReadFile(file.path);
+        ASSERT_FALSE(text.empty()) << file.path;
+        Look drawn;
+        ASSERT_TRUE(TakeLook(text, file.name, drawn, failure)) << failure;
+        const struct {
+            const char* name;
+            const Picture& expected;
+            const Picture& drawn;
+        } pictures[] = {{"paused", expected.paused, drawn.paused}, {"stepped", expected.stepped, drawn.stepped}};
+        for (const auto& picture : pictures) {
+            SCOPED_TRACE(picture.name);
+            const long apart = CountDifferingPixels(picture.expected, picture.drawn, kLevels);
+            ASSERT_GE(apart, 0) << "the pictures differ in size";
+            const double pixels = static_cast<double>(picture.drawn.width) * picture.drawn.height;
+            const std::string label = std::string(file.name) + "-" + picture.name;
+            EXPECT_GE(1.0 - apart / pixels, kMatchingShare)
+                << apart << " pixels differ by more than " << kLevels << " levels between "
+                << Saved(picture.expected, label + "-reference") << " and " << Saved(picture.drawn, label);
+        }
     }
 }
 
