@@ -43,14 +43,6 @@ Clock::time_point DeadlineIn(double seconds)
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Wine as the tests want it, from the settings the scripts read too (WINE_SETTINGS,
 // scripts/lib/wine.env: quiet, no engine or menu prompts, no XInput, a UTF-8 locale).
 // The prefix lies in the run directory, so that nothing of one run is shared with
@@ -121,6 +113,14 @@ std::string SafeFileName(std::string name)
 }
 
 }  // namespace
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 const TestedProgram& Tested()
 {

@@ -75,6 +75,9 @@ const TestedProgram& Tested();
 // is wrong.
 std::string DescribeBannerProblems(const std::vector<std::string>& lines);
 
+// A file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // Runs a shell command; its exit status, or -1 when it could not run or was killed.
 // Its standard output goes to output when given.
 int RunCommand(const std::string& command, std::string* output = nullptr);
