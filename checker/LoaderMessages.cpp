@@ -1,6 +1,8 @@
 // The shader manager's loader's messages as diagnostics at their lines.
 #include "LoaderMessages.h"
 
+#include <limits>
+
 namespace {
 
 // The N of "     Error on line N of FILE.", or 0 when the line is not that.
@@ -14,7 +16,8 @@ long ErrorLineNumber(std::string_view line, const std::string& fileName)
     const std::string_view digits = line.substr(start.size(), line.size() - start.size() - end.size());
     long number = 0;
     for (const char c : digits) {
-        if (c < '0' || c > '9' || number > 100000000000L)
+        // The loader counts in a long too, so a number beyond one is none it printed.
+        if (c < '0' || c > '9' || number > (std::numeric_limits<long>::max() - (c - '0')) / 10)
             return 0;
         number = number * 10 + (c - '0');
     }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,8 +36,9 @@ std::string ReadFailure(const std::string& path)
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file)
         return std::strerror(errno);
-    char buffer[1 << 16];
-    while (std::fread(buffer, 1, sizeof buffer, file.get()) == sizeof buffer) {
+    // On the heap: a browser's stack is small (64 KiB in Emscripten 3.1.69).
+    std::vector<char> buffer(std::size_t{1} << 16);
+    while (std::fread(buffer.data(), 1, buffer.size(), file.get()) == buffer.size()) {
     }
     if (std::ferror(file.get()))
         return errno != 0 ? std::strerror(errno) : "a read error";

@@ -35,12 +35,6 @@ const std::vector<std::string> kInstalledFiles = {
     kStartMenuFolder + "\\Uninstall.lnk",
 };
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The Linux path of a file on drive C: of a prefix.
 std::string OnDriveC(const std::string& prefix, const std::string& windowsPath)
 {

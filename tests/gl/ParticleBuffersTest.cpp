@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #if defined(__linux__)
+#include "AddressSpaceLimit.h"
+
 #include <sys/resource.h>
 #endif
 
@@ -178,6 +180,8 @@ TEST_F(ParticleBuffersTest, FailedAllocationReportsAndLeavesBufferZeroAlone)
 #elif !defined(__linux__)
     GTEST_SKIP() << "needs Linux's enforced address-space limit (RLIMIT_AS), which this system does not have";
 #else
+    if (const std::string unenforced = UnenforcedAddressSpaceLimit(); !unenforced.empty())
+        GTEST_SKIP() << unenforced;
     buffersChanged = true;
     // A pattern no upload of the grid could leave: every record (1, 2, 3, 4, 7).
     const std::vector<ParticleRecord> pattern(4000001, ParticleRecord{1.0f, 2.0f, 3.0f, 4.0f, 7});

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -90,13 +91,14 @@ bool WritePng(const Picture& picture, const std::string& path)
     return written;
 }
 
-long CountDifferingPixels(const Picture& a, const Picture& b)
+long CountDifferingPixels(const Picture& a, const Picture& b, int levels)
 {
     if (a.width != b.width || a.height != b.height)
         return -1;
+    const auto apart = [levels](uint8_t p, uint8_t q) { return std::abs(int{p} - int{q}) > levels; };
     long count = 0;
     for (size_t at = 0; at < a.rgb.size(); at += 3) {
-        if (a.rgb[at] != b.rgb[at] || a.rgb[at + 1] != b.rgb[at + 1] || a.rgb[at + 2] != b.rgb[at + 2])
+        if (apart(a.rgb[at], b.rgb[at]) || apart(a.rgb[at + 1], b.rgb[at + 1]) || apart(a.rgb[at + 2], b.rgb[at + 2]))
             ++count;
     }
     return count;
@@ -112,6 +114,16 @@ double CoveredFraction(const Picture& picture)
             ++covered;
     }
     return static_cast<double>(covered) / (static_cast<double>(picture.width) * picture.height);
+}
+
+double ShareOfColour(const Picture& picture, Rgb colour)
+{
+    if (picture.Empty())
+        return 0.0;
+    long same = 0;
+    for (size_t at = 0; at < picture.rgb.size(); at += 3)
+        same += picture.rgb[at] == colour.r && picture.rgb[at + 1] == colour.g && picture.rgb[at + 2] == colour.b;
+    return static_cast<double>(same) / (static_cast<double>(picture.width) * picture.height);
 }
 
 bool ShowsParticles(const Picture& picture)

@@ -32,11 +32,15 @@ Picture ParsePpm(const std::string& bytes);
 // Writes picture as an 8-bit RGB PNG file; false when the file cannot be written.
 bool WritePng(const Picture& picture, const std::string& path);
 
-// Pixels that differ between two pictures of the same size; -1 when the sizes differ.
-long CountDifferingPixels(const Picture& a, const Picture& b);
+// Pixels of which some channel differs by more than levels between two pictures of the
+// same size; -1 when the sizes differ.
+long CountDifferingPixels(const Picture& a, const Picture& b, int levels = 0);
 
 // Share of pixels that are not pure black, 0 to 1.
 double CoveredFraction(const Picture& picture);
+
+// Share of pixels of exactly the colour, 0 to 1.
+double ShareOfColour(const Picture& picture, Rgb colour);
 
 // The particles fill the whole viewport with colour at start-up and at rest, while
 // GLFW's own first frame and the window's background are black: true when at least

@@ -1,7 +1,8 @@
 // One run of the real program for an end-to-end test: started in a fresh directory
 // with its output in files, driven on the test's desktop with real key and pointer
 // events, photographed, and always killed at the end. The program is the build's own,
-// or a Windows build run through Wine.
+// a Windows build run through Wine, or a build for another processor run through an
+// emulator.
 #include "ProgramSession.h"
 
 #include "X11Desktop.h"
@@ -40,14 +41,6 @@ const auto kPollInterval = std::chrono::milliseconds(100);
 Clock::time_point DeadlineIn(double seconds)
 {
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Wine as the tests want it, from the settings the scripts read too (WINE_SETTINGS,
@@ -121,6 +114,14 @@ std::string SafeFileName(std::string name)
 
 }  // namespace
 
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 const TestedProgram& Tested()
 {
     static const TestedProgram tested = [] {
@@ -134,6 +135,9 @@ const TestedProgram& Tested()
             program.program = SKITTERDRIFT_EXE;
         program.wine = variable("SKITTERDRIFT_E2E_WINE");
         program.winePrefixTemplate = variable("SKITTERDRIFT_E2E_WINE_TEMPLATE");
+        std::istringstream emulator(variable("SKITTERDRIFT_E2E_EMULATOR"));
+        for (std::string word; std::getline(emulator, word, ';');)
+            program.emulator.push_back(word);
         return program;
     }();
     return tested;
@@ -339,6 +343,8 @@ void ProgramSession::Launch(const LaunchOptions& options)
     } else if (!options.command.empty()) {
         words.insert(words.end(), options.command.begin(), options.command.end());
     } else {
+        if (!options.ownBuild)
+            words.insert(words.end(), Tested().emulator.begin(), Tested().emulator.end());
         words.push_back(program);
     }
     std::vector<char*> argv;

@@ -1,7 +1,8 @@
 // One run of the real program for an end-to-end test: started in a fresh directory
 // with its output in files, driven on the test's desktop (X11 or Wayland, Desktop.h)
 // with real key and pointer events, photographed, and always killed at the end. The
-// program is the build's own, or a Windows build run through Wine.
+// program is the build's own, a Windows build run through Wine, or a build for another
+// processor run through an emulator.
 #pragma once
 
 #include "Desktop.h"
@@ -53,13 +54,18 @@ struct LaunchOptions {
 // own. SKITTERDRIFT_E2E_PROGRAM names another build of it; with SKITTERDRIFT_E2E_WINE,
 // the path of Wine's loader, it is a Windows build, run through Wine with a prefix of
 // its own for each run: a copy of the prepared prefix SKITTERDRIFT_E2E_WINE_TEMPLATE
-// names, or else one that Wine sets up anew.
+// names, or else one that Wine sets up anew. With SKITTERDRIFT_E2E_EMULATOR, the words
+// of an emulator's command separated by ';' as in a CMake list (the cross build's
+// CMAKE_CROSSCOMPILING_EMULATOR), it is a build for another processor, run through that
+// command.
 struct TestedProgram {
-    std::string program;             // the executable
-    std::string wine;                // Wine's loader for a Windows program, else empty
-    std::string winePrefixTemplate;  // a prefix that Wine has set up, to copy; may be empty
+    std::string program;                // the executable
+    std::string wine;                   // Wine's loader for a Windows program, else empty
+    std::string winePrefixTemplate;     // a prefix that Wine has set up, to copy; may be empty
+    std::vector<std::string> emulator;  // the words run in front of the program, else none
 
     bool Windows() const { return !wine.empty(); }
+    bool Emulated() const { return !emulator.empty(); }
 };
 const TestedProgram& Tested();
 
@@ -68,6 +74,9 @@ const TestedProgram& Tested();
 // "Using GLEW version " with GLEW's own version and "."), then kHelpLines; else what
 // is wrong.
 std::string DescribeBannerProblems(const std::vector<std::string>& lines);
+
+// A file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
 
 // Runs a shell command; its exit status, or -1 when it could not run or was killed.
 // Its standard output goes to output when given.

@@ -42,14 +42,7 @@ std::string InstalledShaderText()
 // colours them by place and speed, never draws.
 bool AllGreen(const Picture& picture)
 {
-    long green = 0;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const Rgb pixel = picture.At(x, y);
-            green += pixel.r == 0 && pixel.g == 255 && pixel.b == 0;
-        }
-    }
-    return green >= 0.99 * picture.width * picture.height;
+    return ShareOfColour(picture, Rgb{0, 255, 0}) >= 0.99;
 }
 
 // The window, the banner and nothing else on either stream, the picture the condition
@@ -107,16 +100,11 @@ struct Answer {
     std::string stderrText;   // all of standard error
 };
 
-TEST(Installed, CommandAnswersWithoutOpeningAWindow)
+// Runs the command with each answer's arguments, with neither an X nor a Wayland
+// display, and checks its exit code and output.
+template <std::size_t count>
+void ExpectAnswers(const Answer (&answers)[count])
 {
-    const Answer answers[] = {
-        {"--help", 0, "Usage: skitterdrift [--shader-dir FOLDER]\n", ""},
-        {"--version", 0, "skitterdrift " SKITTERDRIFT_VERSION "\n", ""},
-        {"--shader-dir /nonexistent", 1, "", "skitterdrift: there is no Skitterdrift.glsl in '/nonexistent'\n"},
-        {"--shader-dir", 2, "", "skitterdrift: --shader-dir needs a folder\n"},
-        {"--frobnicate", 2, "",
-         "skitterdrift: unknown argument '--frobnicate'; 'skitterdrift --help' lists the options\n"},
-    };
     const std::string errors = testing::TempDir() + "/installed-stderr.txt";
     for (const Answer& answer : answers) {
         std::string out;
@@ -130,6 +118,45 @@ TEST(Installed, CommandAnswersWithoutOpeningAWindow)
         EXPECT_EQ(answer.stdoutStart, out.substr(0, answer.stdoutStart.size())) << answer.arguments;
         EXPECT_EQ(answer.stderrText, err.str()) << answer.arguments;
     }
+}
+
+TEST(Installed, CommandAnswersWithoutOpeningAWindow)
+{
+    const Answer answers[] = {
+        {"--help", 0, "Usage: skitterdrift [--shader-dir FOLDER] [--watch]\n", ""},
+        {"--version", 0, "skitterdrift " SKITTERDRIFT_VERSION "\n", ""},
+        {"--shader-dir /nonexistent", 1, "", "skitterdrift: there is no Skitterdrift.glsl in '/nonexistent'\n"},
+        {"--shader-dir", 2, "", "skitterdrift: --shader-dir needs a folder\n"},
+        {"--frobnicate", 2, "",
+         "skitterdrift: unknown argument '--frobnicate'; 'skitterdrift --help' lists the options\n"},
+    };
+    ExpectAnswers(answers);
+}
+
+// --check, without a display to open a window on: the installed file passes, in the
+// folder that --shader-dir names or by its path; a broken copy fails at its line.
+TEST(Installed, CommandChecksShaderFiles)
+{
+    const std::string folder = testing::TempDir() + "installed-check";
+    ASSERT_EQ(0, RunCommand("mkdir -p '" + folder + "'"));
+    std::string broken = InstalledShaderText();
+    ASSERT_FALSE(broken.empty());
+    broken.erase(broken.rfind("#endglsl"));
+    long lines = 1;
+    for (const char c : broken)
+        lines += c == '\n';
+    std::ofstream(folder + "/Skitterdrift.glsl", std::ios::binary) << broken;
+    std::ofstream(folder + "/good.glsl", std::ios::binary) << InstalledShaderText();
+
+    const Answer answers[] = {
+        {"--check", 0, "", ""},
+        {"--check '" + folder + "/good.glsl'", 0, "", ""},
+        {"--shader-dir '" + folder + "' --check", 1, "",
+         folder + "/Skitterdrift.glsl:" + std::to_string(lines) +
+             ": error: GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing #endglsl.\n"},
+        {"--check '" + folder + "/none.glsl'", 2, "", folder + "/none.glsl: error: cannot be read: No such file or directory\n"},
+    };
+    ExpectAnswers(answers);
 }
 
 }  // namespace

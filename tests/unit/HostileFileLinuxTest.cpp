@@ -3,6 +3,7 @@
 // for another user, and a line longer than an address-space limit leaves room for.
 // Each gives its message and a sound registry, never a crash or a hang; each file is
 // loaded in a child process, whose standard error and report come back through pipes.
+#include "AddressSpaceLimit.h"
 #include "HostileFile.h"
 #include "LoaderSupport.h"
 #include "ProcessMemory.h"
@@ -298,6 +299,8 @@ TEST_F(HostileFile, LineBeyondTheMemoryLeftStopsTheReadingAtThatLine)
     if (kAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer treats running out of memory as a fatal error and never "
                         "throws std::bad_alloc";
+    if (const std::string unenforced = UnenforcedAddressSpaceLimit(); !unenforced.empty())
+        GTEST_SKIP() << unenforced;
     const std::string fileName = dir.Write("huge.glsl", "#beginglsl vertexshader a\nx\n");
     ASSERT_EQ(::truncate(fileName.c_str(), off_t{4} << 30), 0) << std::strerror(errno);
 

@@ -44,15 +44,12 @@ const float kHotSpeed = 0.008;    // speed drawn fully hot
 
 const float kTileSide = 125.0;    // grid particles per side of one tile of the chequer pattern
 
-// Column and row of a grid particle. Integers below 2^24 are exact in floats, but a
-// division may be off by an ulp or two, so the row is corrected by the column's range.
-vec2 GridCell(int id)
+// Column and row of a grid particle.
+ivec2 GridCell(int id)
 {
-    float index = float(id - 1);
-    float row = floor((index + 0.5) / kGridSide);
-    float column = index - row * kGridSide;
-    row += float(column >= kGridSide) - float(column < 0.0);
-    return vec2(index - row * kGridSide, row);
+    int index = id - 1;
+    int row = index / int(kGridSide);
+    return ivec2(index - row * int(kGridSide), row);
 }
 
 void main()
@@ -70,13 +67,14 @@ void main()
         return;
     }
 
-    vec2 cell = GridCell(inVertID);
+    ivec2 cellIndex = GridCell(inVertID);
+    vec2 cell = vec2(cellIndex);
     vec2 home = (cell + 0.5) * kGridPitch - 1.0;
     vec2 pos = inPos;
     vec2 vel = inVel;
     // No state reached from the grid is ever NaN; one written by anything else is
     // sent home at rest instead of spreading.
-    if (any(isnan(pos)) || any(isnan(vel))) {
+    if (isnan(dot(pos, pos) + dot(vel, vel))) {
         pos = home;
         vel = vec2(0.0);
     }
@@ -97,8 +95,8 @@ void main()
     float heat = min(sqrt(length(vel) / kHotSpeed), 1.0);
     // At rest a particle shows where it started: a hue gradient over the grid, in a
     // chequer pattern of tiles, so that every displacement shows as a bent edge.
-    vec2 tile = floor(cell / kTileSide);
-    float shade = 0.7 + 0.3 * mod(tile.x + tile.y, 2.0);
+    ivec2 tile = cellIndex / int(kTileSide);
+    float shade = 0.7 + 0.3 * float((tile.x + tile.y) & 1);
     vec3 cool = shade * vec3(0.15 + 0.175 * (home.x + 1.0), 0.25 + 0.2 * (home.y + 1.0), 0.8);
     particleColor = mix(cool, vec3(1.0, 0.55, 0.15), heat) + vec3(heat * heat * 0.4);
     gl_Position = vec4(pos, 0.9 - 1.8 * heat, 1.0);
