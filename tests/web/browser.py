@@ -49,14 +49,29 @@ RENDERERS = {
 # start of each frame in milliseconds of the page's clock.
 FRAME_CLOCK = """
 window.skitterdriftFrameStarts = [];
+window.skitterdriftContexts = [];
 (function () {
     const clear = WebGL2RenderingContext.prototype.clear;
     WebGL2RenderingContext.prototype.clear = function (mask) {
         window.skitterdriftFrameStarts.push(performance.now());
         return clear.call(this, mask);
     };
+    // Every WebGL 2 context the page makes, to count those it still holds; held
+    // weakly, so that the count keeps none of them alive.
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    const seen = new WeakSet();
+    HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+        const context = getContext.call(this, type, attributes);
+        if (type === 'webgl2' && context && !seen.has(context)) {
+            seen.add(context);
+            window.skitterdriftContexts.push(new WeakRef(context));
+        }
+        return context;
+    };
 })();
 """
+# How many of the page's WebGL 2 contexts are not lost.
+LIVE_CONTEXTS = "window.skitterdriftContexts.filter(r => r.deref() && !r.deref().isContextLost()).length"
 
 # Run in the page before its own scripts when the tests read the canvas: its WebGL2
 # context keeps its drawing buffer once presented, so that the canvas's own picture
@@ -108,6 +123,55 @@ const box = canvas.getBoundingClientRect();
 return [box.left + canvas.clientLeft, box.top + canvas.clientTop,
         canvas.clientWidth, canvas.clientHeight, canvas.width, canvas.height];
 })()"""
+
+
+# A fontconfig configuration that offers one folder of fonts alone, with the system's
+# rules of which font stands for sans-serif, monospace and the rest.
+ONLY_FONTS = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>%s</dir>
+  <cachedir>%s</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+</fontconfig>
+"""
+FONTS = "/usr/share/fonts"
+
+
+def only_fonts(font_file, scratch):
+    """The environment in which a browser sees only the fonts of the folder that holds
+    font_file (a name such as "DejaVuSans.ttf") below /usr/share/fonts; its
+    configuration is written into the folder scratch."""
+    folder = next((where for where, _, names in os.walk(FONTS) if font_file in names), None)
+    if folder is None:
+        raise RuntimeError("there is no %s in %s (scripts/install-deps web-test installs it)" % (font_file, FONTS))
+    configuration = os.path.join(scratch, "fonts.conf")
+    with open(configuration, "w", encoding="utf-8") as file:
+        file.write(ONLY_FONTS % (folder, os.path.join(scratch, "cache")))
+    return dict(os.environ, FONTCONFIG_FILE=configuration)
+
+
+def process_tree_memory(root):
+    """The proportional set size of the process root and all below it, in KiB."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as file:
+                    parent = int(file.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    total, pending = 0, [root]
+    while pending:
+        pid = pending.pop()
+        pending.extend(children.get(pid, []))
+        try:
+            with open("/proc/%d/smaps_rollup" % pid) as file:
+                total += next(int(line.split()[1]) for line in file if line.startswith("Pss:"))
+        except (OSError, StopIteration):
+            pass
+    return total
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -254,18 +318,29 @@ class Page:
     """One browser with the page open, on the named renderer (a row of RENDERERS).
     Pictures saved for failure messages go to pictures_folder. Chromium's rows open a
     desktop window of window = (width, height) CSS px at the device scale factor scale,
-    or emulate the device mobile (a Mobile); Firefox's opens its window as it is."""
+    or emulate the device mobile (a Mobile), and with fonts (a font file's name) see
+    only the fonts of that file's folder; Firefox's opens its window as it is."""
 
     def __init__(self, url, renderer="swiftshader", pictures_folder=None, label="page", readable_canvas=True,
-                 window=(1400, 1100), scale=1, mobile=None):
+                 window=(1400, 1100), scale=1, mobile=None, fonts=None):
         kind, flags, self.driver_word = RENDERERS[renderer]
         scripts = [FRAME_CLOCK] + ([READABLE_CANVAS] if readable_canvas else [])
-        if kind == "chromium":
-            self.backend = chromium.Chromium(url, scripts, flags, window, scale, mobile)
-        elif (window, scale, mobile) != ((1400, 1100), 1, None):
-            raise ValueError("only Chromium's rows open a window of another size or scale, or emulate a device")
-        else:
-            self.backend = firefox.Firefox(url, scripts, PATIENCE)
+        self.scratch = tempfile.mkdtemp(prefix="skitterdrift-browser-")
+        self.downloads = os.path.join(self.scratch, "downloads")  # where the browser saves downloads
+        os.mkdir(self.downloads)
+        try:
+            if kind == "chromium":
+                environment = only_fonts(fonts, self.scratch) if fonts else None
+                self.backend = chromium.Chromium(url, scripts, flags, window, scale, mobile, environment,
+                                                 self.downloads)
+            elif (window, scale, mobile, fonts) != ((1400, 1100), 1, None, None):
+                raise ValueError("only Chromium's rows open a window of another size or scale, emulate a device "
+                                 "or take a font set")
+            else:
+                self.backend = firefox.Firefox(url, scripts, PATIENCE, self.downloads)
+        except Exception:
+            shutil.rmtree(self.scratch, ignore_errors=True)
+            raise
         open_pages.add(self)
         self.notes = []
         self.pictures_folder = pictures_folder
@@ -282,6 +357,7 @@ class Page:
     def close(self):
         open_pages.discard(self)
         self.backend.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
 
     def cdp(self, method, params=None):
         """Chromium's answer to a DevTools protocol command, such as
@@ -322,6 +398,30 @@ class Page:
         each read once from the driver."""
         self.console.extend(self.backend.new_console_messages())
         return self.console
+
+    def goto(self, url):
+        """Opens url in the same tab and profile, and waits for it to load."""
+        self.canvas_box = None
+        self.backend.goto(url, PATIENCE)
+
+    def downloaded(self, name):
+        """The bytes of the file the browser saved under name, once it has; None if it
+        never does."""
+        path = os.path.join(self.downloads, name)
+        if self.await_condition(lambda: os.path.isfile(path) and len(os.listdir(self.downloads)) == 1,
+                                "the download of " + name) is None:
+            self.note("downloads: %s" % os.listdir(self.downloads))
+            return None
+        with open(path, "rb") as file:
+            return file.read()
+
+    def live_contexts(self):
+        """How many WebGL 2 contexts the page holds that are not lost."""
+        return self.evaluate(LIVE_CONTEXTS)
+
+    def memory(self):
+        """The browser's memory, in KiB: the proportional set size of its processes."""
+        return process_tree_memory(self.backend.process_id())
 
     def frame_starts(self):
         """The start of every frame so far, in milliseconds of the page's clock."""
@@ -404,6 +504,27 @@ class Page:
         """A key press and release as the browser gets them from the user: a letter,
         "space" or "Escape". A capital letter comes with Shift held."""
         self.backend.key(name)
+
+    def choose_file(self, selector, path):
+        """Chooses the file at path in the page's file input that the selector picks, as
+        the browser's file chooser would."""
+        self.backend.choose_file(selector, path)
+
+    def shortcut(self, *keys):
+        """Keys held down in turn and released in reverse, such as ("Control", "a") or
+        ("Enter",): modifiers first, then one key, a character or a key's name."""
+        self.backend.shortcut(keys)
+
+    def type_text(self, text):
+        """Text of one line typed where the focus is: Chromium's input method enters
+        it at once, Firefox's keys one character after another."""
+        if "\n" in text:
+            raise ValueError("a new line is the Enter key's")
+        self.backend.type_text(text)
+
+    def press(self, key, times=1):
+        """The named key (ArrowDown, Enter...) pressed and released, times over."""
+        self.backend.press(key, times)
 
     def move_pointer(self, x, y):
         """Moves the pointer to (x, y) of the canvas."""

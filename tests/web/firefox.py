@@ -63,6 +63,13 @@ PREFERENCES = {
 }
 
 
+def DOWNLOADS_INTO(folder):
+    """The preferences with which Firefox saves every download into folder, unasked."""
+    return {"browser.download.dir": folder, "browser.download.folderList": 2,
+            "browser.download.useDownloadDir": True, "browser.download.always_ask_before_handling_new_types": False,
+            "browser.download.start_downloads_in_tmp_dir": False, "browser.download.alwaysOpenPanel": False}
+
+
 def web_tools_folder():
     """Where scripts/install-deps web-test installs puppeteer-core: SKITTERDRIFT_WEB_TOOLS,
     or build/web-tools/ in the source tree."""
@@ -79,7 +86,7 @@ class Firefox:
 
     Error = Error
 
-    def __init__(self, url, scripts, patience):
+    def __init__(self, url, scripts, patience, downloads=None):
         modules = os.path.join(web_tools_folder(), "node_modules")
         if not os.path.isdir(os.path.join(modules, "puppeteer-core")):
             raise Error("there is no puppeteer-core in %s (scripts/install-deps web-test installs it)" % modules)
@@ -93,7 +100,8 @@ class Firefox:
         self.reader.start()
         self.asked = 0  # requests sent
         try:
-            self.call("launch", executable=FIREFOX, preferences=PREFERENCES,
+            preferences = dict(PREFERENCES, **(DOWNLOADS_INTO(downloads) if downloads else {}))
+            self.call("launch", executable=FIREFOX, preferences=preferences,
                       width=WINDOW[0], height=WINDOW[1])
             for source in scripts:
                 self.call("preload", source=source)
@@ -128,6 +136,13 @@ class Firefox:
             raise Error("%s: %s" % (command, answer["error"]))
         return answer["value"]
 
+    def goto(self, url, patience):
+        self.call("open", url=url, milliseconds=int(patience * 1000))
+
+    def process_id(self):
+        """The virtual display's, below which the driver runs Firefox."""
+        return self.process.pid
+
     def close(self):
         try:
             self.process.stdin.close()  # the driver closes Firefox and ends
@@ -146,6 +161,18 @@ class Firefox:
             name = " "
         down = ["Shift", name] if name.isupper() else [name]
         self.call("keys", down=down, up=down[::-1])
+
+    def shortcut(self, keys):
+        self.call("keys", down=list(keys), up=list(keys)[::-1])
+
+    def choose_file(self, selector, path):
+        self.call("upload", selector=selector, path=path)
+
+    def type_text(self, text):
+        self.call("type", text=text)
+
+    def press(self, key, times):
+        self.call("press", key=key, times=times)
 
     def move_mouse(self, x, y):
         self.call("mouse", action="move", x=x, y=y)

@@ -37,6 +37,10 @@ BANNER_LINES = 4 + len(HELP_LINES)
 HOME = (120, 90)
 AWAY = (160, 90)
 
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "glsl", "Skitterdrift.glsl"),
+          encoding="utf-8") as _file:
+    SHIPPED_FIRST_LINE = _file.readline().rstrip("\n")  # the shader file's first line, as the editor shows it
+
 OPENGL_ERROR = re.compile(r"OpenGL ERROR: GL_[A-Z_]+\.")
 
 NO_SHADER_FILE = [
@@ -52,8 +56,8 @@ class PageTestCase(unittest.TestCase):
 
     @classmethod
     def open_page(cls, label, folder=None, **window):
-        """A server of the folder and a page of it; window holds Page's window, scale
-        and mobile, where the page needs other than the default."""
+        """A server of the folder and a page of it; window holds Page's window, scale,
+        mobile and fonts, where the page needs other than the default."""
         server = browser.Server(folder or browser.web_build_folder())
         try:
             page = browser.Page(server.url(), renderer, pictures_folder, "%s-%s" % (renderer, label), **window)

@@ -31,6 +31,19 @@ BUTTON_PLACES = """(() => Array.from(document.querySelectorAll('#controls button
 }))()"""
 
 
+# The "Edit the shaders" button's middle, and the editor's middle, in CSS px of the viewport.
+EDIT_BUTTON = """(() => { const b = document.getElementById('edit'); b.scrollIntoView({block: 'nearest'});
+    const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"""
+EDITOR_MIDDLE = """(() => { const r = document.getElementById('editor').getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2]; })()"""
+# The editor's drawn lines: text, top and bottom in CSS px of the viewport.
+EDITOR_LINES = """Array.from(document.querySelectorAll('#editor .cm-line')).map(l => {
+    const r = l.getBoundingClientRect(); return [l.textContent, r.top, r.bottom]; })"""
+# The line with the cursor: its text, top and bottom in CSS px of the viewport.
+CURSOR_LINE_BOX = """(() => { const l = document.querySelector('#editor .cm-activeLine');
+    if (!l) return null; const r = l.getBoundingClientRect(); return [l.textContent, r.top, r.bottom]; })()"""
+
+
 # ---- reading screenshots ------------------------------------------------------------
 
 def _mask(picture, test):
@@ -88,14 +101,22 @@ def button_height(screenshot, left, right, y):
     return max(_column_height(screenshot, x, y) for x in range(left, right))
 
 
+BACKGROUND = (244, 244, 244)  # the page's
+
+
 def _column_height(screenshot, x, y):
-    background = (244, 244, 244)
-    top = bottom = y
-    while top > 0 and screenshot.getpixel((x, top - 1)) != background:
+    top = y
+    while top > 0 and screenshot.getpixel((x, top - 1)) != BACKGROUND:
         top -= 1
-    while bottom + 1 < screenshot.height and screenshot.getpixel((x, bottom + 1)) != background:
+    return _column_bottom(screenshot, x, y) - top + 1
+
+
+def _column_bottom(screenshot, x, y):
+    """The last row of what stands on the page's background in column x from row y down."""
+    bottom = y
+    while bottom + 1 < screenshot.height and screenshot.getpixel((x, bottom + 1)) != BACKGROUND:
         bottom += 1
-    return bottom - top + 1
+    return bottom
 
 
 class ScreenTestCase(page_test.PageTestCase):
@@ -104,11 +125,13 @@ class ScreenTestCase(page_test.PageTestCase):
     window = (1400, 1100)
     scale = 1
     mobile = None
+    fonts = None  # a font file whose folder alone the browser sees, or None for the system's fonts
     label = "screen"
 
     @classmethod
     def setUpClass(cls):
-        cls.server, cls.page = cls.open_page(cls.label, window=cls.window, scale=cls.scale, mobile=cls.mobile)
+        cls.server, cls.page = cls.open_page(cls.label, window=cls.window, scale=cls.scale, mobile=cls.mobile,
+                                             fonts=cls.fonts)
         cls.density = cls.mobile.scale if cls.mobile else cls.scale
         cls.first = None
 
@@ -241,6 +264,10 @@ class ScreenTestCase(page_test.PageTestCase):
             self.assertGreaterEqual(height, MIN_BUTTON_HEIGHT * d, "a button %d device pixels high: %s" % (
                 height, self.save(shot, "layout")))
             self.assertLessEqual(end, shot.width, self.save(shot, "layout"))
+            # Its border closes above the screen's last row, with the background below.
+            bottom = max(_column_bottom(shot, x, band_top + middle) for x in range(start, end))
+            self.assertLess(bottom, shot.height - 1, "a button runs off the bottom of the screen: " +
+                            self.save(shot, "layout"))
         # Nothing lies right of the viewport: scrolled sideways, the page stays put.
         self.page.evaluate("window.scrollTo(400, window.scrollY)")
         moved = grid_box(self.page.screenshot())
@@ -304,7 +331,9 @@ class Phone(ScreenTestCase):
 
 
 class PhoneSideways(ScreenTestCase):
-    """The same phone held sideways: 844 x 390 CSS px."""
+    """The same phone held sideways: 844 x 390 CSS px, where the height is short and
+    the title and the buttons take what their fonts make them. Run with a font set of
+    its own, a subclass below."""
 
     mobile = browser.Mobile(844, 390, 3)
     label = "phone-sideways"
@@ -318,6 +347,70 @@ class PhoneSideways(ScreenTestCase):
         self.page.tap(x, y)
         marker, shot = self.marker_near(x, y)
         self.expect_full_density_marker(marker, shot, "after a tap")
+
+
+class PhoneEditor(ScreenTestCase):
+    """The upright phone with the editor open: the whole canvas and the editor's first
+    lines share the screen; with the on-screen keyboard up, which shrinks the page as
+    the page's viewport asks (interactive-widget=resizes-content), the line being typed
+    stays on the screen."""
+
+    mobile = browser.Mobile(390, 844, 3)
+    label = "phone-editor"
+    keyboard = 330  # CSS px of the screen that an on-screen keyboard takes
+
+    def test_canvas_and_editor_share_the_screen_and_the_keyboard_leaves_the_typed_line(self):
+        page = self.page
+        edit = page.evaluate(EDIT_BUTTON)
+        page.tap(*edit)
+        lines = page.await_condition(lambda: page.evaluate(EDITOR_LINES), "the editor's lines")
+        self.assertTrue(lines, "the editor did not open\n" + page.describe())
+        shot = page.screenshot()
+        # The canvas, whole, across the screen; the editor's syntax colours would pass
+        # for the grid's, so the grid is looked for where the page has the canvas.
+        left, top, width, height = page.evaluate(browser.CANVAS_BOX)[:4]
+        self.assertGreaterEqual(top, 0)
+        self.assertLessEqual(top + height, 844)
+        area = tuple(round(v * 3) for v in (left, top, left + width, top + height))
+        grid = grid_box(shot.crop(area))
+        # At density 3 the canvas may start and end at a fraction of a device pixel,
+        # whose rows the browser blends.
+        self.assertEqual((0, shot.width), (grid[0], grid[2]), self.save(shot, "editor open"))
+        self.assertLessEqual(grid[1], 1, self.save(shot, "editor open"))
+        self.assertGreaterEqual(grid[3], area[3] - area[1] - 2, self.save(shot, "editor open"))
+        # The editor's first lines lie below the canvas and above the screen's bottom.
+        first = page.evaluate(EDITOR_LINES)[:3]
+        self.assertEqual(page_test.SHIPPED_FIRST_LINE, first[0][0], first)
+        for text, line_top, line_bottom in first:
+            self.assertGreater(line_top, top + height, first)
+            self.assertLessEqual(line_bottom, 844, first)
+
+        # Typing at the editor's end, with the keyboard up.
+        page.tap(*page.evaluate(EDITOR_MIDDLE))
+        page.cdp("Emulation.setDeviceMetricsOverride", {"width": 390, "height": 844 - self.keyboard,
+                                                        "deviceScaleFactor": 3, "mobile": True})
+        for _ in range(12):
+            page.shortcut("Enter")
+        page.type_text("typed here")
+        cursor = page.await_condition(lambda: page.evaluate(CURSOR_LINE_BOX), "the typed line")
+        self.assertIn("typed here", cursor[0])
+        self.assertGreaterEqual(cursor[1], 0, cursor)
+        self.assertLessEqual(cursor[2], 844 - self.keyboard, cursor)
+
+
+class PhoneSidewaysDejaVu(PhoneSideways):
+    """Sideways with DejaVu alone, the fonts of a bare Debian."""
+
+    fonts = "DejaVuSans.ttf"
+    label = "phone-sideways-dejavu"
+
+
+class PhoneSidewaysLiberation(PhoneSideways):
+    """Sideways with Liberation alone, whose title line is a pixel taller than
+    DejaVu's at this size."""
+
+    fonts = "LiberationSans-Regular.ttf"
+    label = "phone-sideways-liberation"
 
 
 class HighDensity(ScreenTestCase):

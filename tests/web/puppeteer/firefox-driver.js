@@ -51,6 +51,16 @@ const commands = {
     for (const key of down) await page.keyboard.down(key);
     for (const key of up) await page.keyboard.up(key);
   },
+  async upload({selector, path}) {
+    const input = await page.$(selector);
+    await input.uploadFile(path);
+  },
+  async type({text}) {
+    await page.keyboard.type(text);
+  },
+  async press({key, times}) {
+    for (let i = 0; i < times; ++i) await page.keyboard.press(key);
+  },
   async mouse({action, x, y}) {
     if (action === "move") await page.mouse.move(x, y);
     else await page.mouse.click(x, y);
