@@ -1,11 +1,12 @@
 // The checker's context on Linux: GLFW's hidden window where there is a display, and
-// else EGL's surfaceless context (EGL_MESA_platform_surfaceless), which Mesa gives
-// without any display server, as on a build server or over ssh.
+// else, or where that fails, EGL's surfaceless context (EGL_MESA_platform_surfaceless),
+// which Mesa gives without any display server, as on a build server or over ssh.
 #include "OffscreenContext.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -47,10 +48,23 @@ bool MakeSurfacelessContext(std::string& why)
 
 }  // namespace
 
+// A display server to make GLFW's window on: an X server, or a Wayland compositor.
+bool HasDisplay()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
 bool MakeOffscreenContext(std::string& why)
 {
-    std::string windowFailure;
-    if (MakeHiddenWindowContext(windowFailure))
+    // Without a display, GLFW 3.4 looks for a Wayland compositor all the same, and
+    // libwayland says on standard error, among the checker's lines, that it found no
+    // runtime folder; the surfaceless context needs no display.
+    std::string windowFailure = "GLFW: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    if (HasDisplay() && MakeHiddenWindowContext(windowFailure))
         return true;
     std::string surfacelessFailure;
     if (MakeSurfacelessContext(surfacelessFailure))

@@ -305,7 +305,11 @@ int ExitCodeOf(CheckOutcome outcome)
 
 bool StartCheckerContext(std::string& why)
 {
-    if (!MakeOffscreenContext(why))
+    // What the window system's libraries print on their way to a context is theirs, not
+    // a line of the checker's; the reason for a failure comes back in why.
+    bool made = false;
+    CaptureStandardError([&] { made = MakeOffscreenContext(why); });
+    if (!made)
         return false;
     const GLenum glewError = glewInit();
     const char* glewFailure =

@@ -272,10 +272,17 @@ TEST_F(CheckerTest, WhatCannotBeCheckedSaysWhyWithExitCode2)
     folder.Write("Skitterdrift.glsl", shipped);
     const CheckRun noContext = RunChecker(folder, {}, "-u DISPLAY -u WAYLAND_DISPLAY __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json");
     EXPECT_EQ(noContext.exitCode, 2) << noContext.err;
-    EXPECT_EQ(noContext.err.rfind("skitterdrift-check: cannot check Skitterdrift.glsl: no OpenGL context (GLFW: ", 0), 0u)
-        << noContext.err;
-    EXPECT_NE(noContext.err.find("; EGL: "), std::string::npos) << noContext.err;
-    EXPECT_EQ(LinesOf(noContext.err).size(), 1u) << noContext.err;
+    EXPECT_EQ(noContext.err, "skitterdrift-check: cannot check Skitterdrift.glsl: no OpenGL context (GLFW: no display "
+                             "(neither DISPLAY nor WAYLAND_DISPLAY is set); EGL: no surfaceless platform "
+                             "(EGL_MESA_platform_surfaceless))\n");
+    // A display that does not answer: GLFW's own reason, and nothing of the window
+    // system's libraries but that line.
+    const CheckRun noAnswer = RunChecker(folder, {}, "DISPLAY=:9999 WAYLAND_DISPLAY=nowhere-9999 XDG_RUNTIME_DIR= "
+                                                     "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json");
+    EXPECT_EQ(noAnswer.exitCode, 2) << noAnswer.err;
+    EXPECT_EQ(noAnswer.err.rfind("skitterdrift-check: cannot check Skitterdrift.glsl: no OpenGL context (GLFW: ", 0), 0u)
+        << noAnswer.err;
+    EXPECT_EQ(LinesOf(noAnswer.err).size(), 1u) << noAnswer.err;
 }
 
 // A shared file whose block name holds terminal commands, and markup: the commands are
