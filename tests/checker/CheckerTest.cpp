@@ -253,18 +253,13 @@ TEST_F(CheckerTest, WhatCannotBeCheckedSaysWhyWithExitCode2)
     EXPECT_EQ(folderRun.exitCode, 2);
     EXPECT_EQ(folderRun.err, ".: error: cannot be read: Is a directory\n");
 
-    // Without read permission; root reads every file, so the checker runs as user
-    // 65534 then, in a surfaceless context, as that user has no access to the display.
+    // Without read permission. Root reads every file, so as root the checker runs
+    // without the capabilities that pass over the file's mode, as itself otherwise.
     folder.Write("locked.glsl", shipped);
-    ASSERT_EQ(::chmod(folder.path.c_str(), 0755), 0);
     ASSERT_EQ(::chmod((folder.path + "/locked.glsl").c_str(), 0), 0);
-    // The driver keeps its shader cache in the user's cache folder, which must be theirs.
-    const std::string asNobody = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
-    const std::string cache = folder.path + "/cache";
-    ASSERT_EQ(::mkdir(cache.c_str(), 0777), 0);
-    ASSERT_EQ(::chmod(cache.c_str(), 0777), 0);
-    const CheckRun locked =
-        RunChecker(folder, {"locked.glsl"}, "-u DISPLAY -u WAYLAND_DISPLAY XDG_CACHE_HOME=" + Quoted(cache), asNobody);
+    const std::string withoutOverride =
+        ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search" : "";
+    const CheckRun locked = RunChecker(folder, {"locked.glsl"}, "", withoutOverride);
     EXPECT_EQ(locked.exitCode, 2) << locked.err;
     EXPECT_EQ(locked.err, "locked.glsl: error: cannot be read: Permission denied\n");
 
