@@ -417,6 +417,9 @@ class ThirtyApplies(EditorTestCase):
                        "apply %d did not run" % count)
             self.assertLessEqual(page.live_contexts(), 2, "after apply %d" % count)
             if count == 1:
+                # The run's memory grows over its first frames, the driver's among it:
+                # the size to hold the later ones to is the one it settles at.
+                self.await_frames(4)
                 self.collect_garbage()
                 first = page.memory()
         warnings = [m for m in page.console_messages() if "too many active webgl contexts" in m.lower() or
@@ -426,6 +429,8 @@ class ThirtyApplies(EditorTestCase):
         # Chromium is asked for them; Firefox, which takes no such request from a page
         # or its driver, makes them in its own time.
         seen = []
+
+        self.await_frames(4)
 
         def within():
             self.collect_garbage()
