@@ -151,8 +151,10 @@ def only_fonts(font_file, scratch):
     return dict(os.environ, FONTCONFIG_FILE=configuration)
 
 
-def process_tree_memory(root):
-    """The proportional set size of the process root and all below it, in KiB."""
+def process_tree_memory(root, by_kind=False):
+    """The proportional set size of the process root and all below it, in KiB; with
+    by_kind, a dict of it by kind of process: Chromium's --type (gpu-process, renderer,
+    ...), Firefox's content process kind (tab, rdd, ...), "browser" for the rest."""
     children = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
@@ -162,16 +164,21 @@ def process_tree_memory(root):
             except (OSError, ValueError, IndexError):
                 continue
             children.setdefault(parent, []).append(int(entry))
-    total, pending = 0, [root]
+    kinds, pending = {}, [root]
     while pending:
         pid = pending.pop()
         pending.extend(children.get(pid, []))
         try:
             with open("/proc/%d/smaps_rollup" % pid) as file:
-                total += next(int(line.split()[1]) for line in file if line.startswith("Pss:"))
+                size = next(int(line.split()[1]) for line in file if line.startswith("Pss:"))
+            with open("/proc/%d/cmdline" % pid) as file:
+                arguments = file.read().replace("\0", " ").split()
         except (OSError, StopIteration):
-            pass
-    return total
+            continue
+        kind = next((a[len("--type="):] for a in arguments if a.startswith("--type=")), None)
+        kind = kind or (arguments[-1] if "-contentproc" in arguments else "browser")
+        kinds[kind] = kinds.get(kind, 0) + size
+    return kinds if by_kind else sum(kinds.values())
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -419,9 +426,10 @@ class Page:
         """How many WebGL 2 contexts the page holds that are not lost."""
         return self.evaluate(LIVE_CONTEXTS)
 
-    def memory(self):
-        """The browser's memory, in KiB: the proportional set size of its processes."""
-        return process_tree_memory(self.backend.process_id())
+    def memory(self, by_kind=False):
+        """The browser's memory, in KiB: the proportional set size of its processes; with
+        by_kind, by the kind of process (see process_tree_memory)."""
+        return process_tree_memory(self.backend.process_id(), by_kind)
 
     def frame_starts(self):
         """The start of every frame so far, in milliseconds of the page's clock."""

@@ -417,11 +417,11 @@ class ThirtyApplies(EditorTestCase):
                        "apply %d did not run" % count)
             self.assertLessEqual(page.live_contexts(), 2, "after apply %d" % count)
             if count == 1:
-                # The run's memory grows over its first frames, the driver's among it:
-                # the size to hold the later ones to is the one it settles at.
+                # The run's memory grows over its first frames, the driver's among it,
+                # and on a loaded machine for longer than a few frames: the size to hold
+                # the later ones to is the one it settles at.
                 self.await_frames(4)
-                self.collect_garbage()
-                first = page.memory()
+                first = self.settled_memory()
         warnings = [m for m in page.console_messages() if "too many active webgl contexts" in m.lower() or
                     "exceeded 16 live webgl contexts" in m.lower()]
         self.assertEqual([], warnings)
@@ -435,10 +435,27 @@ class ThirtyApplies(EditorTestCase):
         def within():
             self.collect_garbage()
             seen.append(page.memory())
-            return seen[-1] <= first * 1.1
+            return seen[-1] <= first["total"] * 1.1
 
         self.assertTrue(page.await_condition(within, "the memory back within 10 %"),
-                        "%d KiB after the first apply, then %s KiB after the 30th" % (first, seen))
+                        "%d KiB after the first apply (by process: %s), then %s KiB after the 30th (by process: %s)"
+                        % (first["total"], first["by_kind"], seen, page.memory(by_kind=True)))
+
+    def settled_memory(self):
+        """The browser's memory once it holds still, as {"total": KiB, "by_kind": KiB by
+        kind of process}: after a full collection, readings some seconds apart until
+        two in a row are within 3 % of each other."""
+        page, readings = self.page, []
+
+        def still():
+            self.collect_garbage()
+            readings.append(page.memory(by_kind=True))
+            sizes = [sum(reading.values()) for reading in readings[-2:]]
+            return len(sizes) == 2 and abs(sizes[1] - sizes[0]) <= 0.03 * sizes[0]
+
+        self.check(page, page.await_condition(still, "the memory to settle"),
+                   "the memory did not settle: %s" % readings)
+        return {"total": sum(readings[-1].values()), "by_kind": readings[-1]}
 
     def collect_garbage(self):
         for _ in range(3):
