@@ -44,6 +44,13 @@ RENDERERS = {
     "firefox": ("firefox", [], "llvmpipe"),
 }
 
+# The page's memory in KiB, by the browser's own measure where it has one.
+PAGE_MEMORY = """
+(window.crossOriginIsolated && performance.measureUserAgentSpecificMemory)
+    ? performance.measureUserAgentSpecificMemory().then(result => Math.round(result.bytes / 1024))
+    : null
+"""
+
 # Run in the page before any of its own scripts: every clear of a WebGL2 context is
 # timed. The program clears once, first thing, in every frame, so the list holds the
 # start of each frame in milliseconds of the page's clock.
@@ -191,12 +198,24 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-class Server:
-    """A folder served on 127.0.0.1 at a port the system picks, until closed."""
+class IsolatingHandler(QuietHandler):
+    """Serves files as QuietHandler does, with the headers that make the page
+    cross-origin isolated, which Chromium's performance.measureUserAgentSpecificMemory()
+    needs. The page loads only its own files, so they change nothing else."""
 
-    def __init__(self, folder):
-        self.httpd = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
+    def end_headers(self):
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        super().end_headers()
+
+
+class Server:
+    """A folder served on 127.0.0.1 at a port the system picks, until closed; isolated,
+    with the headers of IsolatingHandler."""
+
+    def __init__(self, folder, isolated=False):
+        handler = IsolatingHandler if isolated else QuietHandler
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(handler, directory=folder))
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
@@ -425,6 +444,14 @@ class Page:
     def live_contexts(self):
         """How many WebGL 2 contexts the page holds that are not lost."""
         return self.evaluate(LIVE_CONTEXTS)
+
+    def page_memory(self):
+        """The page's own memory as Chromium attributes it, in KiB: the JavaScript heaps,
+        documents and canvases of the page and of its iframes, ended ones still held
+        among them (performance.measureUserAgentSpecificMemory(), after a full
+        collection). None where the browser has no such measure, or the page is not
+        cross-origin isolated (Server's isolated)."""
+        return self.evaluate(PAGE_MEMORY)
 
     def memory(self, by_kind=False):
         """The browser's memory, in KiB: the proportional set size of its processes; with

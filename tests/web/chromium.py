@@ -52,8 +52,10 @@ class Chromium:
         options.binary_location = CHROMIUM
         # Chromium's sandbox cannot start as root, and needs no switching off otherwise.
         sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
+        # ForceEagerMeasureMemory: performance.measureUserAgentSpecificMemory() collects
+        # and measures at once, rather than at the next collection of its own.
         for flag in ["--headless", "--window-size=%d,%d" % window, "--force-device-scale-factor=%g" % scale,
-                     "--hide-scrollbars"] + sandbox + flags:
+                     "--hide-scrollbars", "--enable-blink-features=ForceEagerMeasureMemory"] + sandbox + flags:
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         # The browser inherits the driver's environment.

@@ -93,10 +93,11 @@ class EditorTestCase(page_test.PageTestCase):
     """A page of its own per class, on the renderer; helpers for the editor."""
 
     label = "editor"
+    isolated = False  # served cross-origin isolated (browser.Server)
 
     @classmethod
     def setUpClass(cls):
-        cls.server, cls.page = cls.open_page(cls.label)
+        cls.server, cls.page = cls.open_page(cls.label, isolated=cls.isolated)
 
     @classmethod
     def tearDownClass(cls):
@@ -401,9 +402,12 @@ class Links(EditorTestCase):
 class ThirtyApplies(EditorTestCase):
     """30 Applies in a row: each run on a context of its own, the last one's lost, so
     the browser never warns of too many, the page holds at most two (the run's and the
-    checker's), and its memory stays within 10 % of its size after the first."""
+    checker's), and its memory stays within 10 % of its size after the first: the
+    page's own, as Chromium measures it, where the browser has that measure (the page
+    is served cross-origin isolated for it); else the browser's processes' (Firefox)."""
 
     label = "thirty-applies"
+    isolated = True
 
     def test_thirty_applies_hold_the_contexts_and_the_memory(self):
         page = self.page
@@ -434,28 +438,34 @@ class ThirtyApplies(EditorTestCase):
 
         def within():
             self.collect_garbage()
-            seen.append(page.memory())
-            return seen[-1] <= first["total"] * 1.1
+            seen.append(self.memory())
+            return seen[-1] <= first * 1.1
 
         self.assertTrue(page.await_condition(within, "the memory back within 10 %"),
-                        "%d KiB after the first apply (by process: %s), then %s KiB after the 30th (by process: %s)"
-                        % (first["total"], first["by_kind"], seen, page.memory(by_kind=True)))
+                        "%s: %d KiB after the first apply, then %s KiB after the 30th (the browser's "
+                        "processes then: %s)" % (self.memory_measured(), first, seen, page.memory(by_kind=True)))
+
+    def memory(self):
+        """The page's memory in KiB, by the measure that memory_measured() names."""
+        return self.page.page_memory() or self.page.memory()
+
+    def memory_measured(self):
+        return ("the page's own memory" if self.page.page_memory() is not None
+                else "the browser's processes' memory")
 
     def settled_memory(self):
-        """The browser's memory once it holds still, as {"total": KiB, "by_kind": KiB by
-        kind of process}: after a full collection, readings some seconds apart until
-        two in a row are within 3 % of each other."""
+        """The memory once it holds still: after a full collection, readings some seconds
+        apart until two in a row are within 3 % of each other."""
         page, readings = self.page, []
 
         def still():
             self.collect_garbage()
-            readings.append(page.memory(by_kind=True))
-            sizes = [sum(reading.values()) for reading in readings[-2:]]
-            return len(sizes) == 2 and abs(sizes[1] - sizes[0]) <= 0.03 * sizes[0]
+            readings.append(self.memory())
+            return len(readings) >= 2 and abs(readings[-1] - readings[-2]) <= 0.03 * readings[-2]
 
         self.check(page, page.await_condition(still, "the memory to settle"),
-                   "the memory did not settle: %s" % readings)
-        return {"total": sum(readings[-1].values()), "by_kind": readings[-1]}
+                   "%s did not settle: %s KiB" % (self.memory_measured(), readings))
+        return readings[-1]
 
     def collect_garbage(self):
         for _ in range(3):

@@ -55,10 +55,11 @@ class PageTestCase(unittest.TestCase):
     """Opens the page of a build folder in its own browser, served from 127.0.0.1."""
 
     @classmethod
-    def open_page(cls, label, folder=None, **window):
-        """A server of the folder and a page of it; window holds Page's window, scale,
-        mobile and fonts, where the page needs other than the default."""
-        server = browser.Server(folder or browser.web_build_folder())
+    def open_page(cls, label, folder=None, isolated=False, **window):
+        """A server of the folder (isolated: see browser.Server) and a page of it; window
+        holds Page's window, scale, mobile and fonts, where the page needs other than the
+        default."""
+        server = browser.Server(folder or browser.web_build_folder(), isolated)
         try:
             page = browser.Page(server.url(), renderer, pictures_folder, "%s-%s" % (renderer, label), **window)
         except Exception:
