@@ -412,6 +412,10 @@ class ThirtyApplies(EditorTestCase):
     def test_thirty_applies_hold_the_contexts_and_the_memory(self):
         page = self.page
         self.await_running()
+        self.page_measure = browser.RENDERERS[page_test.renderer][0] == "chromium"
+        if self.page_measure:
+            self.assertIsNotNone(page.page_memory(), "Chromium gave no measure of the page's own memory: "
+                                 "crossOriginIsolated is %s" % page.evaluate("window.crossOriginIsolated"))
         self.open_editor()
         for count in range(1, 31):
             frames = len(page.frame_starts())
@@ -447,11 +451,10 @@ class ThirtyApplies(EditorTestCase):
 
     def memory(self):
         """The page's memory in KiB, by the measure that memory_measured() names."""
-        return self.page.page_memory() or self.page.memory()
+        return self.page.page_memory() if self.page_measure else self.page.memory()
 
     def memory_measured(self):
-        return ("the page's own memory" if self.page.page_memory() is not None
-                else "the browser's processes' memory")
+        return "the page's own memory" if self.page_measure else "the browser's processes' memory"
 
     def settled_memory(self):
         """The memory once it holds still: after a full collection, readings some seconds
