@@ -392,10 +392,17 @@ class PhoneEditor(ScreenTestCase):
         for _ in range(12):
             page.shortcut("Enter")
         page.type_text("typed here")
-        cursor = page.await_condition(lambda: page.evaluate(CURSOR_LINE_BOX), "the typed line")
-        self.assertIn("typed here", cursor[0])
-        self.assertGreaterEqual(cursor[1], 0, cursor)
-        self.assertLessEqual(cursor[2], 844 - self.keyboard, cursor)
+        # The editor scrolls the typed line into view at its next frame, which waits for
+        # the program's; until then the line may still lie where the keyboard came up.
+        seen = []
+
+        def shown():
+            seen.append(page.evaluate(CURSOR_LINE_BOX))
+            cursor = seen[-1]
+            return cursor and "typed here" in cursor[0] and cursor[1] >= 0 and cursor[2] <= 844 - self.keyboard
+
+        self.assertTrue(page.await_condition(shown, "the typed line above the keyboard"),
+                        "the typed line's text, top and bottom, last seen: %s" % seen[-3:])
 
 
 class PhoneSidewaysDejaVu(PhoneSideways):
