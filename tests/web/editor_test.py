@@ -416,6 +416,9 @@ class ThirtyApplies(EditorTestCase):
         if self.page_measure:
             self.assertIsNotNone(page.page_memory(), "Chromium gave no measure of the page's own memory: "
                                  "crossOriginIsolated is %s" % page.evaluate("window.crossOriginIsolated"))
+        else:
+            self.assertGreater(self.memory(), 0, "Firefox has no web content process (\"tab\") to measure: %s"
+                               % page.memory(by_kind=True))
         self.open_editor()
         for count in range(1, 31):
             frames = len(page.frame_starts())
